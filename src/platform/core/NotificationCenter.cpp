@@ -1,0 +1,57 @@
+#include "platform/core/NotificationCenter.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+std::mutex gCenterMutex;
+std::unique_ptr<NotificationCenter> gCenter;
+}  // namespace
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    std::lock_guard lock(gCenterMutex);
+    if (!gCenter) gCenter = std::make_unique<NotificationCenter>();
+    return *gCenter;
+}
+
+void NotificationCenter::reset() {
+    std::lock_guard lock(gCenterMutex);
+    gCenter = std::make_unique<NotificationCenter>();
+}
+
+void NotificationCenter::addObserver(const void* owner, std::string name, Handler handler) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back({owner, std::move(name), std::move(handler), ++serial_});
+}
+
+void NotificationCenter::removeObserver(const void* owner) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [owner](const Entry& e) { return e.owner == owner; });
+}
+
+void NotificationCenter::post(const std::string& name, const void* sender) {
+    std::vector<std::pair<std::uint64_t, Handler>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& e : entries_)
+            if (e.name == name) targets.emplace_back(e.serial, e.handler);
+    }
+    for (auto& [serial, handler] : targets) {
+        // An observer removed by an earlier handler of this post is not called.
+        bool live;
+        {
+            std::lock_guard lock(mutex_);
+            live = std::any_of(entries_.begin(), entries_.end(), [s = serial](const Entry& e) { return e.serial == s; });
+        }
+        if (live) handler(name, sender);
+    }
+}
+
+std::size_t NotificationCenter::observerCount(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers shared by every layer.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using OptString = std::optional<std::string>;
+
+// The text string formatting writes for a missing object.
+inline std::string describe(const OptString& value) { return value ? *value : std::string("(null)"); }
+
+bool isValidUtf8(std::string_view bytes);
+
+// Locale-independent "%f"-style formatting.
+std::string formatDouble(double value, int decimals = 6);
+
+}  // namespace platform

@@ -1,0 +1,190 @@
+#include "platform/runloop/RunLoop.h"
+
+#include <future>
+
+namespace platform {
+
+double RealClock::now() const {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+std::mutex gMainMutex;
+std::shared_ptr<RunLoop> gMain;
+}  // namespace
+
+RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), owner_(std::this_thread::get_id()) {}
+
+RunLoop& RunLoop::main() {
+    std::lock_guard lock(gMainMutex);
+    if (!gMain) gMain = std::make_shared<RunLoop>(std::make_shared<RealClock>());
+    return *gMain;
+}
+
+void RunLoop::reset(std::shared_ptr<Clock> clock) {
+    std::lock_guard lock(gMainMutex);
+    gMain = std::make_shared<RunLoop>(std::move(clock));
+}
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    changed_.notify_all();
+}
+
+RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
+    TimerId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextTimer_++;
+        timers_.emplace(id, Timer{clock_->now() + (delaySeconds > 0 ? delaySeconds : 0), id, std::move(task)});
+    }
+    changed_.notify_all();
+    return id;
+}
+
+void RunLoop::cancel(TimerId id) {
+    std::lock_guard lock(mutex_);
+    timers_.erase(id);
+}
+
+bool RunLoop::runOneDueTimer() {
+    Task task;
+    {
+        std::lock_guard lock(mutex_);
+        const double now = clock_->now();
+        auto best = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (it->second.due <= now && (best == timers_.end() || it->second.due < best->second.due)) best = it;
+        }
+        if (best == timers_.end()) return false;
+        task = std::move(best->second.task);
+        timers_.erase(best);
+    }
+    task();
+    return true;
+}
+
+std::size_t RunLoop::runPending() {
+    std::size_t ran = 0;
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(mutex_);
+            if (!tasks_.empty()) {
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+        }
+        if (task) {
+            task();
+            ++ran;
+            continue;
+        }
+        if (runOneDueTimer()) {
+            ++ran;
+            continue;
+        }
+        return ran;
+    }
+}
+
+bool RunLoop::runUntilIdle(double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        runPending();
+        std::unique_lock lock(mutex_);
+        if (tasks_.empty() && background_ == 0) {
+            const double now = clock_->now();
+            bool due = false;
+            for (const auto& [id, timer] : timers_) due = due || timer.due <= now;
+            if (!due) return true;
+            continue;
+        }
+        if (!tasks_.empty()) continue;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        changed_.wait_until(lock, std::min(deadline, slice));
+    }
+}
+
+void RunLoop::advance(double seconds) {
+    auto* manual = dynamic_cast<ManualClock*>(clock_.get());
+    if (!manual) {
+        waitForWork(seconds);
+        runPending();
+        return;
+    }
+    const double target = manual->now() + seconds;
+    runPending();
+    for (;;) {
+        double next = target;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, timer] : timers_) next = std::min(next, timer.due);
+        }
+        if (next > manual->now()) manual->set(next);
+        runPending();
+        if (next >= target) break;
+    }
+    manual->set(target);
+    runPending();
+}
+
+void RunLoop::waitForWork(double maxSeconds) {
+    std::unique_lock lock(mutex_);
+    double wait = maxSeconds;
+    for (const auto& [id, timer] : timers_) wait = std::min(wait, timer.due - clock_->now());
+    if (!tasks_.empty() || wait <= 0) return;
+    changed_.wait_for(lock, std::chrono::duration<double>(wait));
+}
+
+void RunLoop::wake() { changed_.notify_all(); }
+
+void RunLoop::beginBackgroundWork() {
+    std::lock_guard lock(mutex_);
+    ++background_;
+}
+
+void RunLoop::endBackgroundWork() {
+    {
+        std::lock_guard lock(mutex_);
+        --background_;
+    }
+    changed_.notify_all();
+}
+
+std::size_t RunLoop::backgroundWork() const {
+    std::lock_guard lock(mutex_);
+    return background_;
+}
+
+std::size_t RunLoop::pendingTimers() const {
+    std::lock_guard lock(mutex_);
+    return timers_.size();
+}
+
+void performOnMain(Task task, bool wait) {
+    RunLoop& loop = RunLoop::main();
+    if (loop.isMainThread()) {
+        task();
+        return;
+    }
+    if (!wait) {
+        loop.post(std::move(task));
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    loop.post([task = std::move(task), done] {
+        task();
+        done->set_value();
+    });
+    finished.wait();
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#pragma once
+// The main thread's run loop: tasks, timers on a clock, and the global queue's
+// bookkeeping so a test can wait until all work is done.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+using Task = std::function<void()>;
+
+// Seconds since an arbitrary start. The manual clock only moves when told to.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double now() const = 0;
+    virtual bool isManual() const = 0;
+};
+
+class RealClock final : public Clock {
+public:
+    double now() const override;
+    bool isManual() const override { return false; }
+};
+
+class ManualClock final : public Clock {
+public:
+    double now() const override { return now_.load(); }
+    bool isManual() const override { return true; }
+    void set(double t) { now_.store(t); }
+private:
+    std::atomic<double> now_{0.0};
+};
+
+class RunLoop {
+public:
+    using TimerId = std::uint64_t;
+
+    explicit RunLoop(std::shared_ptr<Clock> clock);
+
+    // The process-wide main run loop. `reset` makes a new one owned by the calling
+    // thread, which becomes the main thread (tests start each case this way).
+    static RunLoop& main();
+    static void reset(std::shared_ptr<Clock> clock);
+
+    bool isMainThread() const { return std::this_thread::get_id() == owner_; }
+    const Clock& clock() const { return *clock_; }
+    double now() const { return clock_->now(); }
+
+    // Thread-safe.
+    void post(Task task);
+    TimerId schedule(double delaySeconds, Task task);
+    void cancel(TimerId id);
+
+    // Main thread only. Runs queued tasks and due timers; returns how many ran.
+    std::size_t runPending();
+    // Runs until no task is queued, no timer is due and no background work is under way
+    // (timers due later do not count), or until `timeoutSeconds` of real time have passed.
+    bool runUntilIdle(double timeoutSeconds = 10.0);
+    // Manual clock: moves time forward, firing each timer at its due time in order.
+    void advance(double seconds);
+    // Real clock: waits for work until `deadline` (real seconds from now) or until woken.
+    void waitForWork(double maxSeconds);
+    void wake();
+
+    // Background work accounting (the global queue and asynchronous loads use it).
+    void beginBackgroundWork();
+    void endBackgroundWork();
+    std::size_t backgroundWork() const;
+    std::size_t pendingTimers() const;
+
+private:
+    struct Timer {
+        double due;
+        TimerId id;
+        Task task;
+    };
+    bool runOneDueTimer();
+
+    std::shared_ptr<Clock> clock_;
+    std::thread::id owner_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> tasks_;
+    std::map<TimerId, Timer> timers_;
+    TimerId nextTimer_ = 1;
+    std::size_t background_ = 0;
+};
+
+// Runs `task` on the main thread: at once when already there, otherwise queued;
+// with `wait`, the caller blocks until it has run.
+void performOnMain(Task task, bool wait);
+
+}  // namespace platform
