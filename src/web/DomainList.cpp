@@ -1,0 +1,49 @@
+#include "web/DomainList.h"
+
+#include <algorithm>
+
+std::atomic<std::shared_ptr<const web::DomainList>> gDomainList{std::make_shared<const web::DomainList>()};
+
+namespace web {
+namespace {
+
+DomainList splitAtAmpersands(std::string_view text) {
+    DomainList entries;
+    std::size_t start = 0;
+    while (true) {
+        const auto amp = text.find('&', start);
+        if (amp == std::string_view::npos) break;
+        entries.emplace_back(text.substr(start, amp - start));
+        start = amp + 1;
+    }
+    entries.emplace_back(text.substr(start));
+    return entries;
+}
+
+}  // namespace
+
+std::shared_ptr<const DomainList> currentDomainList() { return gDomainList.load(std::memory_order_acquire); }
+
+void replaceDomainList(std::string_view text) {
+    gDomainList.store(std::make_shared<const DomainList>(splitAtAmpersands(text)), std::memory_order_release);
+}
+
+bool domainMatches(std::string_view entry, std::string_view host) {
+    if (entry.empty()) return false;
+    for (auto pos = host.find(entry); pos != std::string_view::npos; pos = host.find(entry, pos + 1)) {
+        const auto end = pos + entry.size();
+        const bool startsOnLabel = pos == 0 || host[pos - 1] == '.';
+        const bool endsOnLabel = end == host.size() || host[end] == '.';
+        if (startsOnLabel && endsOnLabel) return true;
+    }
+    return false;
+}
+
+bool hostAllowed(const DomainList& list, std::string_view host) {
+    return std::any_of(list.begin(), list.end(),
+                       [host](const std::string& entry) { return domainMatches(entry, host); });
+}
+
+void resetDomainList() { gDomainList.store(std::make_shared<const DomainList>(), std::memory_order_release); }
+
+}  // namespace web

@@ -1,0 +1,20 @@
+#pragma once
+// Integer values of page-supplied text, read the way the platform reads them:
+// leading white space (space, \t, \n, \r, \f, \v) skipped, optional "+" or "-", then
+// the leading decimal digits. No digits or no text gives 0; overflow clamps to the
+// type's range. Never throws.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace web {
+
+long long integerValue(const std::optional<std::string>& text);
+
+std::int32_t int32Value(const std::optional<std::string>& text);
+
+// The int32 value stored into an unsigned 32-bit field as a C assignment would:
+// negative values wrap ("-1" -> 4294967295), values above INT32_MAX clamp to it first.
+std::uint32_t uint32Value(const std::optional<std::string>& text);
+
+}  // namespace web
