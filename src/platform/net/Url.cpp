@@ -1,0 +1,210 @@
+#include "platform/net/Url.h"
+
+#include <cctype>
+
+namespace platform::net {
+
+namespace {
+
+// The five components of a URI reference, absolute or relative.
+struct Parts {
+    std::optional<std::string> scheme;
+    std::optional<std::string> authority;
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+};
+
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSchemeChar(char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; }
+
+bool hasOnlyPrintableAscii(std::string_view text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) return false;
+    }
+    return true;
+}
+
+// Length of a leading "scheme:" (without the colon), or 0 when there is none.
+std::size_t schemeLength(std::string_view text) {
+    if (text.empty() || !isAlpha(text[0])) return 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == ':') return i;
+        if (!isSchemeChar(text[i])) return 0;
+    }
+    return 0;
+}
+
+Parts split(std::string_view text) {
+    Parts parts;
+    if (const auto n = schemeLength(text); n > 0) {
+        parts.scheme = std::string(text.substr(0, n));
+        text.remove_prefix(n + 1);
+    }
+    if (const auto hash = text.find('#'); hash != std::string_view::npos) {
+        parts.fragment = std::string(text.substr(hash + 1));
+        text = text.substr(0, hash);
+    }
+    if (const auto mark = text.find('?'); mark != std::string_view::npos) {
+        parts.query = std::string(text.substr(mark + 1));
+        text = text.substr(0, mark);
+    }
+    if (text.starts_with("//")) {
+        text.remove_prefix(2);
+        const auto slash = text.find('/');
+        parts.authority = std::string(text.substr(0, slash));
+        text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
+    }
+    parts.path = std::string(text);
+    return parts;
+}
+
+std::string join(const Parts& parts) {
+    std::string out;
+    if (parts.scheme) out += *parts.scheme + ":";
+    if (parts.authority) out += "//" + *parts.authority;
+    out += parts.path;
+    if (parts.query) out += "?" + *parts.query;
+    if (parts.fragment) out += "#" + *parts.fragment;
+    return out;
+}
+
+// RFC 3986, 5.2.4.
+std::string removeDotSegments(std::string_view input) {
+    std::string output;
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./")) {
+            input.remove_prefix(2);
+        } else if (input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../") || input == "/..") {
+            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
+            const auto last = output.rfind('/');
+            output.erase(last == std::string::npos ? 0 : last);
+        } else if (input == "." || input == "..") {
+            input = {};
+        } else {
+            const auto next = input.find('/', input[0] == '/' ? 1 : 0);
+            const auto segment = input.substr(0, next);
+            output += segment;
+            input.remove_prefix(segment.size());
+        }
+    }
+    return output;
+}
+
+// RFC 3986, 5.2.3.
+std::string merge(const Parts& base, const std::string& relativePath) {
+    if (base.authority && base.path.empty()) return "/" + relativePath;
+    const auto slash = base.path.rfind('/');
+    if (slash == std::string::npos) return relativePath;
+    return base.path.substr(0, slash + 1) + relativePath;
+}
+
+}  // namespace
+
+std::optional<Url> Url::parse(std::string_view text) {
+    if (!hasOnlyPrintableAscii(text)) return std::nullopt;
+    Parts parts = split(text);
+    if (!parts.scheme) return std::nullopt;
+
+    Url url;
+    url.text_ = std::string(text);
+    url.scheme_ = std::move(*parts.scheme);
+    url.path_ = std::move(parts.path);
+    url.query_ = std::move(parts.query);
+    url.fragment_ = std::move(parts.fragment);
+    if (parts.authority) {
+        std::string_view hostPort = *parts.authority;
+        if (const auto at = hostPort.rfind('@'); at != std::string_view::npos) hostPort.remove_prefix(at + 1);
+        if (hostPort.starts_with("[")) return std::nullopt;  // IPv6 literals are not supported
+        if (const auto colon = hostPort.find(':'); colon != std::string_view::npos) {
+            const auto digits = hostPort.substr(colon + 1);
+            if (digits.size() > 5) return std::nullopt;
+            int port = 0;
+            for (const char c : digits) {
+                if (!isDigit(c)) return std::nullopt;
+                port = port * 10 + (c - '0');
+            }
+            if (port > 65535) return std::nullopt;
+            if (!digits.empty()) url.port_ = port;
+            hostPort = hostPort.substr(0, colon);
+        }
+        url.host_ = std::string(hostPort);
+        url.authority_ = std::move(parts.authority);
+    }
+    return url;
+}
+
+std::optional<Url> Url::resolve(const Url& base, std::string_view relative) {
+    if (!hasOnlyPrintableAscii(relative)) return std::nullopt;
+    const Parts ref = split(relative);
+    const Parts b{base.scheme_, base.authority_, base.path_, base.query_, base.fragment_};
+
+    Parts target;
+    target.fragment = ref.fragment;
+    if (ref.scheme) {
+        target.scheme = ref.scheme;
+        target.authority = ref.authority;
+        target.path = removeDotSegments(ref.path);
+        target.query = ref.query;
+        return parse(join(target));
+    }
+    target.scheme = b.scheme;
+    if (ref.authority) {
+        target.authority = ref.authority;
+        target.path = removeDotSegments(ref.path);
+        target.query = ref.query;
+    } else {
+        target.authority = b.authority;
+        if (ref.path.empty()) {
+            target.path = b.path;
+            target.query = ref.query ? ref.query : b.query;
+        } else {
+            target.path = removeDotSegments(ref.path.starts_with("/") ? ref.path : merge(b, ref.path));
+            target.query = ref.query;
+        }
+    }
+    return parse(join(target));
+}
+
+bool Url::hasScheme(std::string_view scheme) const {
+    if (scheme.size() != scheme_.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(scheme[i])) != std::tolower(static_cast<unsigned char>(scheme_[i])))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+    const auto hexValue = [](char c) -> int {
+        if (isDigit(c)) return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace platform::net
