@@ -1,0 +1,25 @@
+#include "platform/ui/Alerts.h"
+
+namespace platform::ui {
+
+bool pressAlertButton(std::size_t index) {
+    auto& app = Application::shared();
+    for (auto it = app.overlays().rbegin(); it != app.overlays().rend(); ++it) {
+        if ((*it)->kind() != "alert") continue;
+        auto overlay = *it;
+        if (auto handlerAlert = std::dynamic_pointer_cast<HandlerAlert>(overlay)) {
+            if (index >= handlerAlert->buttons_.size()) return false;
+            auto handler = handlerAlert->buttons_[index].handler;
+            app.dismiss(overlay.get());
+            if (handler) handler();
+            return true;
+        }
+        auto plain = std::dynamic_pointer_cast<SystemAlert>(overlay);
+        if (!plain || index != 0) return false;
+        app.dismiss(overlay.get());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,74 @@
+#pragma once
+// Alerts: the plain system alert (one cancel button) and the alert with closure
+// handlers and appearance settings. Both are overlays until a button is pressed.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+
+namespace platform::ui {
+
+class SystemAlert : public Overlay {
+public:
+    SystemAlert(std::string title, std::string message, std::string cancelButton)
+        : title_(std::move(title)), message_(std::move(message)), cancelButton_(std::move(cancelButton)) {}
+    std::string kind() const override { return "alert"; }
+    const std::string& title() const { return title_; }
+    const std::string& message() const { return message_; }
+    std::vector<std::string> buttons() const { return {cancelButton_}; }
+
+    static void show(std::string title, std::string message, std::string cancelButton) {
+        Application::shared().present(std::make_shared<SystemAlert>(std::move(title), std::move(message), std::move(cancelButton)));
+    }
+
+private:
+    std::string title_, message_, cancelButton_;
+};
+
+struct AlertAppearance {
+    double shadowRadius = 20;
+    Colour background{1, 1, 1, 1};
+    Colour titleColour{0, 0, 0, 1};
+    double titleFontSize = 18;
+    Colour messageColour{96.0 / 255, 96.0 / 255, 96.0 / 255, 1};
+    double messageFontSize = 12;
+    double buttonFontSize = 14;
+    double cornerRadius = 10;
+    int transitionStyle = 3;
+};
+
+class HandlerAlert : public Overlay, public std::enable_shared_from_this<HandlerAlert> {
+public:
+    HandlerAlert(std::string title, std::string message) : title_(std::move(title)), message_(std::move(message)) {}
+    std::string kind() const override { return "alert"; }
+    const std::string& title() const { return title_; }
+    const std::string& message() const { return message_; }
+    AlertAppearance& appearance() { return appearance_; }
+    void addButton(std::string title, std::function<void()> handler) {
+        buttons_.push_back({std::move(title), std::move(handler)});
+    }
+    std::vector<std::string> buttons() const {
+        std::vector<std::string> titles;
+        for (const auto& b : buttons_) titles.push_back(b.title);
+        return titles;
+    }
+    void show() { Application::shared().present(shared_from_this()); }
+
+private:
+    struct ButtonEntry {
+        std::string title;
+        std::function<void()> handler;
+    };
+    friend bool pressAlertButton(std::size_t index);
+    std::string title_, message_;
+    AlertAppearance appearance_;
+    std::vector<ButtonEntry> buttons_;
+};
+
+// Driver: presses button `index` of the topmost alert, closing it; false when there is none.
+bool pressAlertButton(std::size_t index);
+
+}  // namespace platform::ui

@@ -1,0 +1,181 @@
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+
+namespace platform::ui {
+
+// --- ViewController ---
+
+std::shared_ptr<View> ViewController::view() {
+    if (!view_) {
+        view_ = loadView();
+        if (!view_) view_ = std::make_shared<View>();
+        viewDidLoad();
+    }
+    return view_;
+}
+
+std::shared_ptr<Window> ViewController::window() const {
+    for (auto screen = std::const_pointer_cast<ViewController>(shared_from_this()); screen; screen = screen->parent()) {
+        if (auto window = screen->window_.lock()) return window;
+    }
+    return nullptr;
+}
+
+void ViewController::appear() {
+    view();
+    viewDidAppear(false);
+}
+
+void ViewController::hierarchyChanged() {
+    if (auto w = window()) w->refreshAppearance();
+}
+
+// --- NavigationController ---
+
+std::shared_ptr<NavigationController> NavigationController::create(const std::shared_ptr<ViewController>& root) {
+    auto nav = std::shared_ptr<NavigationController>(new NavigationController());
+    if (root) nav->push(root, false);
+    return nav;
+}
+
+void NavigationController::adopt(const std::shared_ptr<ViewController>& screen) {
+    screen->navigationController_ = std::static_pointer_cast<NavigationController>(shared_from_this());
+    screen->parent_ = weak_from_this();
+}
+
+void NavigationController::push(const std::shared_ptr<ViewController>& screen, bool animated) {
+    if (!screen || std::find(stack_.begin(), stack_.end(), screen) != stack_.end()) return;
+    adopt(screen);
+    stack_.push_back(screen);
+    lastAnimated_ = animated;
+    hierarchyChanged();
+}
+
+std::shared_ptr<ViewController> NavigationController::pop(bool animated) {
+    if (stack_.size() < 2) return nullptr;
+    auto popped = stack_.back();
+    stack_.pop_back();
+    lastAnimated_ = animated;
+    hierarchyChanged();
+    return popped;
+}
+
+void NavigationController::popToRoot(bool animated) {
+    if (stack_.size() < 2) return;
+    stack_.resize(1);
+    lastAnimated_ = animated;
+    hierarchyChanged();
+}
+
+std::shared_ptr<ViewController> NavigationController::topViewController() const {
+    return stack_.empty() ? nullptr : stack_.back();
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool) { bar_.hidden = hidden; }
+
+std::shared_ptr<ViewController> NavigationController::visibleLeaf() {
+    auto top = topViewController();
+    return top ? top->visibleLeaf() : shared_from_this();
+}
+
+// --- TabBarController ---
+
+std::shared_ptr<TabBarController> TabBarController::create(double barHeight) {
+    return std::shared_ptr<TabBarController>(new TabBarController(barHeight));
+}
+
+void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    controllers_ = std::move(controllers);
+    for (const auto& c : controllers_) c->parent_ = weak_from_this();
+    selected_ = controllers_.empty() ? -1 : 0;
+    shown_ = selected_;
+    hierarchyChanged();
+}
+
+std::vector<DrawnTab> TabBarController::drawnTabs() const {
+    std::vector<DrawnTab> tabs;
+    for (const auto& c : controllers_) {
+        std::shared_ptr<ViewController> root = c;
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(c); nav && !nav->viewControllers().empty())
+            root = nav->viewControllers().front();
+        tabs.push_back({root->tabTitle().value_or(""), root->tabImageName().value_or("")});
+    }
+    return tabs;
+}
+
+void TabBarController::select(int index) {
+    selected_ = index;
+    if (shown_ != index) {
+        shown_ = index;
+        hierarchyChanged();
+    }
+    if (auto delegate = delegate_.lock()) delegate->didSelectTab(*this, index);
+}
+
+void TabBarController::setSelectedIndex(int index) {
+    if (index == -1) {
+        selected_ = -1;
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(controllers_.size())) return;
+    select(index);
+}
+
+void TabBarController::tapTab(int index) {
+    if (index < 0 || index >= static_cast<int>(controllers_.size())) return;
+    select(index);
+}
+
+std::shared_ptr<ViewController> TabBarController::visibleLeaf() {
+    if (shown_ < 0 || shown_ >= static_cast<int>(controllers_.size())) return shared_from_this();
+    return controllers_[shown_]->visibleLeaf();
+}
+
+// --- Window ---
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& root) {
+    if (root_) root_->window_.reset();
+    root_ = root;
+    if (root_) root_->window_ = weak_from_this();
+    refreshAppearance();
+}
+
+void Window::makeKeyAndVisible() {
+    visible_ = true;
+    Application::shared().setKeyWindow(shared_from_this());
+    refreshAppearance();
+}
+
+std::shared_ptr<ViewController> Window::visibleScreen() const {
+    if (!visible_ || !root_) return nullptr;
+    return root_->visibleLeaf();
+}
+
+void Window::refreshAppearance() {
+    auto screen = visibleScreen();
+    if (!screen || screen == appeared_.lock()) return;
+    appeared_ = screen;
+    screen->appear();
+}
+
+// --- Application ---
+
+namespace {
+std::unique_ptr<Application> gApplication;
+}
+
+Application& Application::shared() {
+    if (!gApplication) gApplication = std::make_unique<Application>();
+    return *gApplication;
+}
+
+void Application::reset() { gApplication = std::make_unique<Application>(); }
+
+void Application::dismiss(const Overlay* overlay) {
+    std::erase_if(overlays_, [overlay](const std::shared_ptr<Overlay>& o) { return o.get() == overlay; });
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,48 @@
+#pragma once
+// A stack of screens under one navigation bar.
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+
+struct NavigationBar {
+    bool hidden = false;
+    Colour titleColour{1, 1, 1, 1};
+    Colour titleShadowColour{1, 1, 1, 1};
+    double titleShadowOffsetX = 0, titleShadowOffsetY = 0;
+    std::string titleFont;
+    double titleFontSize = 0;
+    std::optional<Colour> barTintColour;
+    std::optional<std::string> backgroundImage;
+};
+
+class NavigationController : public ViewController {
+public:
+    static std::shared_ptr<NavigationController> create(const std::shared_ptr<ViewController>& root);
+
+    std::string kind() const override { return "navigation"; }
+
+    void push(const std::shared_ptr<ViewController>& screen, bool animated);
+    std::shared_ptr<ViewController> pop(bool animated);
+    void popToRoot(bool animated);
+    std::shared_ptr<ViewController> topViewController() const;
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+
+    NavigationBar& navigationBar() { return bar_; }
+    const NavigationBar& navigationBar() const { return bar_; }
+    void setNavigationBarHidden(bool hidden, bool animated);
+    // Animation of the last push or pop, kept for inspection.
+    bool lastTransitionAnimated() const { return lastAnimated_; }
+
+    std::shared_ptr<ViewController> visibleLeaf() override;
+
+private:
+    void adopt(const std::shared_ptr<ViewController>& screen);
+    std::vector<std::shared_ptr<ViewController>> stack_;
+    NavigationBar bar_;
+    bool lastAnimated_ = false;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,32 @@
+#pragma once
+// The application's window: a root screen, key and visible. It sends the
+// appearance callback to the screen on top whenever what is shown changes.
+#include <memory>
+
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+
+class Window : public std::enable_shared_from_this<Window> {
+public:
+    explicit Window(Rect bounds) : bounds_(bounds) {}
+
+    Rect bounds() const { return bounds_; }
+    void setRootViewController(const std::shared_ptr<ViewController>& root);
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    void makeKeyAndVisible();
+    bool isKeyAndVisible() const { return visible_; }
+
+    // The screen now shown to the user, if the window is visible.
+    std::shared_ptr<ViewController> visibleScreen() const;
+    // Re-checks the top screen and sends it the appearance callback when it changed.
+    void refreshAppearance();
+
+private:
+    Rect bounds_;
+    std::shared_ptr<ViewController> root_;
+    std::weak_ptr<ViewController> appeared_;
+    bool visible_ = false;
+};
+
+}  // namespace platform::ui
