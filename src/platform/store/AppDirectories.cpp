@@ -1,0 +1,88 @@
+#include "platform/store/AppDirectories.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::store {
+namespace {
+
+constexpr mode_t kPrivateMode = 0700;
+
+bool fail(std::string* error, std::string message) {
+    if (error != nullptr) *error = std::move(message);
+    return false;
+}
+
+// Makes `folder` a private folder of ours, creating it when missing.
+bool preparePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        if (errno != ENOENT) return fail(error, folder.string() + ": " + std::strerror(errno));
+        if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
+            return fail(error, "cannot create " + folder.string() + ": " + std::strerror(errno));
+        if (::lstat(folder.c_str(), &info) != 0)
+            return fail(error, folder.string() + ": " + std::strerror(errno));
+    }
+    if (S_ISLNK(info.st_mode)) return fail(error, folder.string() + " is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) return fail(error, folder.string() + " is not a folder");
+    if (info.st_uid != ::geteuid()) return fail(error, folder.string() + " is owned by another user");
+    if ((info.st_mode & 07777) != kPrivateMode && ::chmod(folder.c_str(), kPrivateMode) != 0)
+        return fail(error, "cannot tighten " + folder.string() + ": " + std::strerror(errno));
+    return true;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+        return std::filesystem::path(xdg) / "pandori";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+        return std::filesystem::path(home) / ".local" / "share" / "pandori";
+    return std::filesystem::path(".pandori");
+}
+
+struct CurrentDirectories {
+    std::mutex mutex;
+    AppDirectories value{defaultDataDir()};
+};
+
+CurrentDirectories& currentDirectories() {
+    static CurrentDirectories current;
+    return current;
+}
+
+}  // namespace
+
+std::optional<AppDirectories> AppDirectories::prepare(const std::filesystem::path& dataDir, std::string* error) {
+    if (dataDir.empty()) {
+        fail(error, "no data directory given");
+        return std::nullopt;
+    }
+    AppDirectories directories{std::filesystem::absolute(dataDir).lexically_normal()};
+    if (directories.dataDir.has_filename() == false) directories.dataDir = directories.dataDir.parent_path();
+    if (!directories.dataDir.parent_path().empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(directories.dataDir.parent_path(), ignored);
+    }
+    for (const auto& folder : {directories.dataDir, directories.documents(), directories.library(),
+                               directories.temporary()}) {
+        if (!preparePrivateFolder(folder, error)) return std::nullopt;
+    }
+    return directories;
+}
+
+const AppDirectories& AppDirectories::current() {
+    auto& current = currentDirectories();
+    std::lock_guard lock(current.mutex);
+    return current.value;
+}
+
+void AppDirectories::setCurrent(AppDirectories directories) {
+    auto& current = currentDirectories();
+    std::lock_guard lock(current.mutex);
+    current.value = std::move(directories);
+}
+
+}  // namespace platform::store

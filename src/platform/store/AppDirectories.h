@@ -1,0 +1,28 @@
+#pragma once
+// The application's private folders, all below one data directory.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform::store {
+
+struct AppDirectories {
+    std::filesystem::path dataDir;
+
+    std::filesystem::path documents() const { return dataDir / "Documents"; }
+    std::filesystem::path library() const { return dataDir / "Library"; }
+    // The private temporary folder; the shared /tmp is never used directly.
+    std::filesystem::path temporary() const { return dataDir / "tmp"; }
+
+    // Creates dataDir and its subfolders with mode 0700 (tightening folders that
+    // already exist). Refuses a dataDir or subfolder that is a symlink, not a
+    // folder, or not owned by the current user.
+    static std::optional<AppDirectories> prepare(const std::filesystem::path& dataDir, std::string* error);
+
+    // The process-wide folders; until set, a location under the user's home
+    // that has not necessarily been prepared.
+    static const AppDirectories& current();
+    static void setCurrent(AppDirectories directories);
+};
+
+}  // namespace platform::store

@@ -1,0 +1,96 @@
+#include "platform/store/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::store {
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    if (error != nullptr) *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+bool writeAll(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(fd, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
+                         std::string* error) {
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkstemp creates the file 0600, so the contents are never readable by others.
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return fail(error, "cannot create temporary file in " + folder.string());
+    const auto abandon = [&](const std::string& what) {
+        const bool result = fail(error, what);
+        ::close(fd);
+        ::unlink(name.data());
+        return result;
+    };
+    if (::fchmod(fd, mode) != 0) return abandon("cannot set mode");
+    if (!writeAll(fd, contents)) return abandon("cannot write");
+    if (::fsync(fd) != 0) return abandon("cannot sync");
+    if (::close(fd) != 0) {
+        fail(error, "cannot close");
+        ::unlink(name.data());
+        return false;
+    }
+    if (::rename(name.data(), target.c_str()) != 0) {
+        fail(error, "cannot rename over " + target.string());
+        ::unlink(name.data());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+FileContents readWholeFile(const std::filesystem::path& file) {
+    FileContents result;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        return result;
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            result.bytes.clear();
+            result.status = ReadStatus::Failed;
+            return result;
+        }
+        if (got == 0) break;
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    result.status = ReadStatus::Ok;
+    return result;
+}
+
+}  // namespace platform::store

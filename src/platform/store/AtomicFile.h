@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file reads and crash-safe replacement of small private files.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform::store {
+
+// Replaces `target` with `contents`: a temporary file in the same folder is
+// created with `mode`, written, fsynced and renamed over the target, so a
+// reader sees either the old or the new file, never a half-written one.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
+                         std::string* error = nullptr);
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+struct FileContents {
+    ReadStatus status = ReadStatus::Failed;
+    std::string bytes;
+};
+
+FileContents readWholeFile(const std::filesystem::path& file);
+
+}  // namespace platform::store

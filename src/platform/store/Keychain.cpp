@@ -1,0 +1,120 @@
+#include "platform/store/Keychain.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/Text.h"
+#include "platform/store/AppDirectories.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/Base64.h"
+
+namespace platform::store {
+namespace {
+
+constexpr mode_t kKeychainFileMode = 0600;
+constexpr const char* kDefaultFileName = "Keychain.json";
+
+using Json = nlohmann::json;
+
+// The items of the file: an empty list when the file is missing, none when it
+// cannot be read or is not a keychain.
+std::optional<Json> loadItems(const std::filesystem::path& file) {
+    const FileContents contents = readWholeFile(file);
+    if (contents.status == ReadStatus::Missing) return Json::array();
+    if (contents.status == ReadStatus::Failed) return std::nullopt;
+    const Json parsed = Json::parse(contents.bytes, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    const auto items = parsed.find("items");
+    if (items == parsed.end() || !items->is_array()) return std::nullopt;
+    return *items;
+}
+
+bool matches(const Json& item, const std::string& service, const std::string& account) {
+    return item.is_object() && item.value("service", Json()) == service && item.value("account", Json()) == account;
+}
+
+// Drops every item of (service, account); returns how many went.
+std::size_t eraseItems(Json& items, const std::string& service, const std::string& account) {
+    const std::size_t before = items.size();
+    Json kept = Json::array();
+    for (auto& item : items)
+        if (!matches(item, service, account)) kept.push_back(std::move(item));
+    items = std::move(kept);
+    return before - items.size();
+}
+
+bool saveItems(const std::filesystem::path& file, const Json& items) {
+    const Json document = {{"version", 1}, {"items", items}};
+    std::string error;
+    if (writeFileAtomically(file, document.dump(), kKeychainFileMode, &error)) return true;
+    log("Keychain: cannot save: " + error);
+    return false;
+}
+
+struct SharedKeychain {
+    std::mutex mutex;
+    std::shared_ptr<Keychain> value;
+};
+
+SharedKeychain& sharedKeychain() {
+    static SharedKeychain shared;
+    return shared;
+}
+
+}  // namespace
+
+Keychain::Keychain(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::shared_ptr<Keychain> Keychain::shared() {
+    auto& shared = sharedKeychain();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.value) shared.value = std::make_shared<Keychain>(AppDirectories::current().library() / kDefaultFileName);
+    return shared.value;
+}
+
+void Keychain::setShared(std::shared_ptr<Keychain> keychain) {
+    auto& shared = sharedKeychain();
+    std::lock_guard lock(shared.mutex);
+    shared.value = std::move(keychain);
+}
+
+std::optional<std::string> Keychain::read(const std::string& service, const std::string& account) const {
+    std::lock_guard lock(mutex_);
+    const auto items = loadItems(file_);
+    if (!items) return std::nullopt;
+    for (const auto& item : *items) {
+        if (!matches(item, service, account)) continue;
+        const auto data = item.find("data");
+        if (data == item.end() || !data->is_string()) return std::nullopt;
+        auto bytes = base64Decode(data->get_ref<const std::string&>());
+        if (!bytes || bytes->empty() || !isValidUtf8(*bytes)) return std::nullopt;
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+bool Keychain::write(const std::string& text, const std::string& service, const std::string& account) {
+    std::lock_guard lock(mutex_);
+    auto items = loadItems(file_);
+    if (!items) {
+        // An unreadable file may be a permissions problem we must not paper over.
+        if (readWholeFile(file_).status == ReadStatus::Failed) {
+            log("Keychain: cannot read " + file_.string());
+            return false;
+        }
+        log("Keychain: replacing malformed file " + file_.string());
+        items = Json::array();
+    }
+    eraseItems(*items, service, account);
+    items->push_back({{"service", service}, {"account", account}, {"data", base64Encode(text)}});
+    return saveItems(file_, *items);
+}
+
+bool Keychain::remove(const std::string& service, const std::string& account) {
+    std::lock_guard lock(mutex_);
+    auto items = loadItems(file_);
+    if (!items || eraseItems(*items, service, account) == 0) return false;
+    return saveItems(file_, *items);
+}
+
+}  // namespace platform::store

@@ -1,0 +1,63 @@
+#include "platform/store/AppDirectories.h"
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+
+namespace platform::store {
+namespace {
+
+using testing::modeOf;
+using testing::TempFolder;
+
+TEST(AppDirectoriesTest, PrepareCreatesPrivateFolders) {
+    TempFolder temp;
+    std::string error;
+    const auto dirs = AppDirectories::prepare(temp / "app" / "data", &error);
+    ASSERT_TRUE(dirs) << error;
+    EXPECT_EQ(dirs->temporary(), dirs->dataDir / "tmp");
+    for (const auto& folder : {dirs->dataDir, dirs->documents(), dirs->library(), dirs->temporary()}) {
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
+    EXPECT_NE(dirs->temporary(), std::filesystem::temp_directory_path());
+}
+
+TEST(AppDirectoriesTest, PrepareTightensExistingFolders) {
+    TempFolder temp;
+    const auto dataDir = temp / "data";
+    std::filesystem::create_directories(dataDir / "Library");
+    ::chmod(dataDir.c_str(), 0755);
+    ::chmod((dataDir / "Library").c_str(), 0777);
+    ASSERT_TRUE(AppDirectories::prepare(dataDir, nullptr));
+    EXPECT_EQ(modeOf(dataDir), 0700u);
+    EXPECT_EQ(modeOf(dataDir / "Library"), 0700u);
+}
+
+TEST(AppDirectoriesTest, PrepareRefusesSymlinksAndFiles) {
+    TempFolder temp;
+    std::filesystem::create_directory(temp / "real");
+    std::filesystem::create_directory_symlink(temp / "real", temp / "link");
+    std::string error;
+    EXPECT_FALSE(AppDirectories::prepare(temp / "link", &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+
+    // A link planted in place of a subfolder is refused as well.
+    std::filesystem::create_directory(temp / "data");
+    std::filesystem::create_directory_symlink(temp / "real", temp / "data" / "tmp");
+    EXPECT_FALSE(AppDirectories::prepare(temp / "data", &error));
+
+    testing::writeText(temp / "file", "x");
+    EXPECT_FALSE(AppDirectories::prepare(temp / "file", &error));
+    EXPECT_FALSE(AppDirectories::prepare("", &error));
+}
+
+TEST(AppDirectoriesTest, CurrentCanBeReplaced) {
+    const AppDirectories saved = AppDirectories::current();
+    AppDirectories::setCurrent(AppDirectories{"/some/where"});
+    EXPECT_EQ(AppDirectories::current().library(), std::filesystem::path("/some/where/Library"));
+    AppDirectories::setCurrent(saved);
+}
+
+}  // namespace
+}  // namespace platform::store
