@@ -1,6 +1,7 @@
 #include "platform/store/AppDirectories.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "TempFolder.h"
 
@@ -50,6 +51,16 @@ TEST(AppDirectoriesTest, PrepareRefusesSymlinksAndFiles) {
     testing::writeText(temp / "file", "x");
     EXPECT_FALSE(AppDirectories::prepare(temp / "file", &error));
     EXPECT_FALSE(AppDirectories::prepare("", &error));
+}
+
+TEST(AppDirectoriesTest, PrepareRefusesAFolderOwnedByAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a folder to another user";
+    TempFolder temp;
+    std::filesystem::create_directory(temp / "data");
+    ASSERT_EQ(::chown((temp / "data").c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(AppDirectories::prepare(temp / "data", &error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
 }
 
 TEST(AppDirectoriesTest, CurrentCanBeReplaced) {
