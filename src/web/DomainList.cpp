@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+// GCC 12's atomic<shared_ptr> unlocks after load() with a relaxed RMW, which
+// ThreadSanitizer reports as a race on the stored pointer; on x86 the RMW is a
+// full barrier, so readers still see whole lists.
 std::atomic<std::shared_ptr<const web::DomainList>> gDomainList{std::make_shared<const web::DomainList>()};
 
 namespace web {
