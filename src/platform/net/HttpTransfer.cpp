@@ -1,0 +1,241 @@
+#include "platform/net/HttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "platform/net/Errors.h"
+
+namespace platform::net {
+
+namespace {
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
+using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
+using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
+
+// How often a stalled transfer looks at its cancel flag.
+constexpr int kPollMilliseconds = 50;
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// State shared with libcurl's callbacks during one exchange.
+struct Sink {
+    const LoadHandle& handle;
+    std::size_t maxBytes;
+    std::string data;
+    Headers headers;
+    bool tooLarge = false;
+};
+
+std::size_t onBody(char* bytes, std::size_t size, std::size_t count, void* user) {
+    auto& sink = *static_cast<Sink*>(user);
+    const std::size_t length = size * count;
+    if (sink.handle.isCancelled()) return 0;
+    if (sink.data.size() + length > sink.maxBytes) {
+        sink.tooLarge = true;
+        return 0;
+    }
+    sink.data.append(bytes, length);
+    return length;
+}
+
+std::size_t onHeader(char* bytes, std::size_t size, std::size_t count, void* user) {
+    auto& sink = *static_cast<Sink*>(user);
+    const std::size_t length = size * count;
+    const std::string_view line(bytes, length);
+    if (line.starts_with("HTTP/")) {
+        sink.headers.clear();  // a new response head (after 100 Continue, for instance)
+    } else if ((line.starts_with(" ") || line.starts_with("\t")) && !sink.headers.empty()) {
+        sink.headers.back().second += " " + std::string(trim(line));
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        sink.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const Sink*>(user)->handle.isCancelled() ? 1 : 0;
+}
+
+int errorForCurl(CURLcode code) {
+    switch (code) {
+        case CURLE_ABORTED_BY_CALLBACK: return kCancelled;
+        case CURLE_URL_MALFORMAT: return kBadUrl;
+        case CURLE_OPERATION_TIMEDOUT: return kTimedOut;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return kCannotFindHost;
+        case CURLE_COULDNT_CONNECT: return kCannotConnectToHost;
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE: return kNetworkConnectionLost;
+        case CURLE_TOO_MANY_REDIRECTS: return kTooManyRedirects;
+        case CURLE_BAD_CONTENT_ENCODING: return kCannotDecodeContent;
+        case CURLE_FILESIZE_EXCEEDED: return kDataLengthExceedsMaximum;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE: return kSecureConnectionFailed;
+        // Only http and https reach libcurl, so "unsupported protocol" means a reply
+        // that is not HTTP (libcurl refuses HTTP/0.9).
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return kBadServerResponse;
+        default: return kNetworkConnectionLost;
+    }
+}
+
+ListPtr headerList(const Headers& headers) {
+    curl_slist* list = nullptr;
+    const auto append = [&list](const std::string& line) {
+        if (auto* grown = curl_slist_append(list, line.c_str())) list = grown;
+    };
+    for (const auto& [name, value] : headers) append(value.empty() ? name + ";" : name + ": " + value);
+    if (!findHeader(headers, "Expect")) append("Expect:");  // no 100-continue round trip for bodies
+    return ListPtr(list);
+}
+
+void applyMethod(CURL* easy, const std::string& method, const std::string& body) {
+    if (method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST" || !body.empty()) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    }
+}
+
+// Runs the transfer on a private multi handle so a stalled connection still notices cancel.
+CURLcode run(CURL* easy, const LoadHandle& handle) {
+    const MultiPtr multi(curl_multi_init());
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi.get(), easy);
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (!finished) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int queued = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished) break;
+        if (handle.isCancelled()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
+}  // namespace
+
+void applyContentType(UrlResponse& response) {
+    response.mimeType = "application/octet-stream";
+    response.textEncodingName.reset();
+    const auto contentType = response.header("Content-Type");
+    if (!contentType) return;
+    std::string_view rest = *contentType;
+    auto semicolon = rest.find(';');
+    if (const auto type = trim(rest.substr(0, semicolon)); !type.empty()) response.mimeType = toLower(type);
+    while (semicolon != std::string_view::npos) {
+        rest.remove_prefix(semicolon + 1);
+        semicolon = rest.find(';');
+        const auto parameter = trim(rest.substr(0, semicolon));
+        const auto equals = parameter.find('=');
+        if (equals == std::string_view::npos || !equalsIgnoreCase(trim(parameter.substr(0, equals)), "charset")) continue;
+        auto value = trim(parameter.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (!value.empty()) response.textEncodingName = toLower(value);
+    }
+}
+
+LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
+    initialiseCurlOnce();
+    const EasyPtr easy(curl_easy_init());
+    if (!easy) return LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer");
+    CURL* const e = easy.get();
+
+    Sink sink{handle, exchange.maxBytes, {}, {}};
+    const ListPtr headers = headerList(exchange.headers);
+    const auto timeoutMs = static_cast<long>(std::clamp(std::ceil(exchange.timeoutSeconds * 1000.0), 1.0, 86400000.0));
+    char message[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(e, CURLOPT_URL, exchange.url.absoluteString().c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(exchange.maxBytes));
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &sink);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, message);
+    applyMethod(e, exchange.method, exchange.body);
+
+    const CURLcode code = run(e, handle);
+    if (handle.isCancelled()) return LoadResult::failure(kCancelled, describeError(kCancelled));
+    if (sink.tooLarge) return LoadResult::failure(kDataLengthExceedsMaximum, describeError(kDataLengthExceedsMaximum));
+    if (code != CURLE_OK) {
+        const int error = errorForCurl(code);
+        return LoadResult::failure(error, describeError(error) + " (" + (message[0] ? message : curl_easy_strerror(code)) + ")");
+    }
+
+    UrlResponse response;
+    response.url = exchange.url;
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    response.statusCode = static_cast<int>(status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    response.expectedContentLength = length;
+    response.headers = std::move(sink.headers);
+    applyContentType(response);
+
+    LoadResult result;
+    result.response = std::move(response);
+    result.data = std::move(sink.data);
+    return result;
+}
+
+}  // namespace platform::net

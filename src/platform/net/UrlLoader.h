@@ -1,0 +1,38 @@
+#pragma once
+// Loads URLs: the cache first, then http/https through libcurl or "file" from disk.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/net/LoadHandle.h"
+#include "platform/net/LoadResult.h"
+#include "platform/net/UrlCache.h"
+#include "platform/net/UrlRequest.h"
+
+namespace platform::net {
+
+class UrlLoader {
+public:
+    struct LoadOptions {
+        std::shared_ptr<UrlCache> cache;  // null: no cache consulted
+        std::size_t maxBytes = 32 * 1024 * 1024;
+        int maxRedirects = 10;
+    };
+
+    // Blocks the calling thread until the load ends.
+    static LoadResult loadSync(const UrlRequest& request, const LoadOptions& options);
+    // Runs the load as one task on the global queue; `completion` runs once, on that worker thread.
+    static std::shared_ptr<LoadHandle> loadAsync(UrlRequest request, LoadOptions options,
+                                                 std::function<void(LoadResult)> completion);
+
+    // Small documents: the body of a status-200 GET, never cached. fetchText also requires UTF-8.
+    static std::optional<std::string> fetchData(const Url& url, double timeoutSeconds);
+    static std::optional<std::string> fetchText(const Url& url, double timeoutSeconds);
+
+private:
+    static LoadResult load(const UrlRequest& request, const LoadOptions& options, const LoadHandle& handle);
+};
+
+}  // namespace platform::net
