@@ -1,0 +1,3 @@
+#include "services/SystemVersion.h"
+
+std::string gStrSysVersion = "7.0";
