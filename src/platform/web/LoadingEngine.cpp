@@ -1,0 +1,53 @@
+#include <atomic>
+
+#include "platform/net/Errors.h"
+#include "platform/net/UrlCache.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/web/WebEngine.h"
+
+namespace platform::web {
+
+namespace {
+
+class NetTicket final : public LoadTicket {
+public:
+    void cancel() override {
+        cancelled_ = true;
+        if (auto handle = handle_) handle->cancel();
+    }
+    bool cancelled() const { return cancelled_; }
+    void attach(std::shared_ptr<net::LoadHandle> handle) { handle_ = std::move(handle); }
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::shared_ptr<net::LoadHandle> handle_;
+};
+
+}  // namespace
+
+std::shared_ptr<LoadTicket> LoadingEngine::load(const net::UrlRequest& request, std::function<void(net::LoadResult)> done) {
+    auto ticket = std::make_shared<NetTicket>();
+    net::UrlLoader::LoadOptions options;
+    // Page loads go through the process's shared URL cache, which may filter them.
+    options.cache = net::UrlCache::shared();
+    auto handle = net::UrlLoader::loadAsync(request, options, [ticket, done = std::move(done)](net::LoadResult result) {
+        performOnMain(
+            [ticket, done, result = std::move(result)]() mutable {
+                if (ticket->cancelled()) {
+                    result = net::LoadResult{};
+                    result.errorCode = net::kCancelled;
+                    result.errorDescription = "cancelled";
+                }
+                done(std::move(result));
+            },
+            false);
+    });
+    ticket->attach(std::move(handle));
+    return ticket;
+}
+
+std::string LoadingEngine::baseUserAgent() const {
+    return "Mozilla/5.0 (Linux; Mobile) PandoriWebView/1.0 (KHTML, like Gecko) Mobile";
+}
+
+}  // namespace platform::web

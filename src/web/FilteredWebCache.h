@@ -1,0 +1,23 @@
+#pragma once
+// The shared URL cache that lets web content load only from allowed hosts.
+// A request whose host matches no entry of the domain allow-list gets a made-up
+// one-byte answer, so nothing is loaded from that host. Blocked answers are never
+// stored: a host that later enters the list loads at once.
+#include <memory>
+
+#include "platform/net/UrlCache.h"
+
+class FilteredWebCache : public platform::net::UrlCache {
+public:
+    using UrlCache::UrlCache;
+
+    std::shared_ptr<const platform::net::CachedUrlResponse> cachedResponseForRequest(
+        const platform::net::UrlRequest& request) override;
+
+    // The answer given for a blocked request: one blank byte of "text/plain".
+    static std::shared_ptr<const platform::net::CachedUrlResponse> blockedAnswer(const platform::net::Url& url);
+};
+
+// Installs a plain cache with no memory and no disk capacity as the shared cache;
+// from then on nothing is cached and nothing is filtered until the next start.
+void resetURLCache();

@@ -1,0 +1,240 @@
+// The tab pages' navigation gate and bridge commands.
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "platform/core/Log.h"
+#include "platform/social/WeChatLibrary.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
+#include "services/QLBShare.h"
+#include "web/PageInteger.h"
+#include "web/PageSetSwitcher.h"
+#include "web/PageSupport.h"
+#include "web/PercentCoding.h"
+#include "web/QLBWebViewController.h"
+#include "web/TVKCallbackURL.h"
+
+namespace pweb = platform::web;
+namespace ui = platform::ui;
+using OptString = platform::OptString;
+
+namespace {
+
+OptString raw(const TVKCallbackURL& command, std::string_view name) { return command.getParamNamed(name); }
+OptString dec(const TVKCallbackURL& command, std::string_view name) {
+    return web::decodeFromPercentEscapeString(command.getParamNamed(name));
+}
+
+// A JavaScript name or dotted name: letters, digits, "_" and "$", not starting with a digit.
+bool isScriptName(std::string_view name) {
+    if (name.empty()) return false;
+    bool partStart = true;
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+        const bool digit = c >= '0' && c <= '9';
+        if (c == '.') {
+            if (partStart) return false;
+            partStart = true;
+        } else if (letter || (digit && !partStart)) {
+            partStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !partStart;
+}
+
+}  // namespace
+
+bool QLBWebViewController::shouldStartLoad(pweb::WebView& view, const platform::net::UrlRequest& request,
+                                           pweb::NavigationType type, bool) {
+    // A command may replace the page set this page belongs to: stay alive until it returns.
+    auto self = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
+    const auto& address = request.url;
+    if (address.scheme() == web::kBridgeScheme) {
+        const TVKCallbackURL command(address.hasHost() ? OptString(address.host()) : std::nullopt, address.absoluteString());
+        if (web::isTrustedDocument(view, showedLocalPage_)) dispatch(command);
+        else platform::log("bridge refused from untrusted page: " + platform::describe(command.methodName()));
+        return false;
+    }
+    if (type != pweb::NavigationType::LinkClicked) return true;
+    // A followed link is loaded anew as this page's own address; only web links.
+    if (address.scheme() != "http" && address.scheme() != "https") {
+        platform::log("link refused: not a web address");
+        return false;
+    }
+    url = web::addPercentEscapes(address.absoluteString());
+    view.loadRequest(platform::net::UrlRequest{address});
+    return false;
+}
+
+void QLBWebViewController::dispatch(const TVKCallbackURL& command) {
+    if (!command.methodName()) return;
+    const std::string& name = *command.methodName();
+    auto share = [&] { return services::QLBShare::sharedHandler(); };
+    using Run = std::function<void()>;
+    const std::array<std::pair<std::string_view, Run>, 22> table{{
+        {"newopen", [&] { openPage(dec(command, "url"), dec(command, "title"), dec(command, "share")); }},
+        {"opensecond", [&] { openPage(dec(command, "url"), dec(command, "title"), dec(command, "share")); }},
+        {"gotomenu",
+         [&] {
+             const auto page = raw(command, "page");
+             int index = -1;
+             for (int i = 0; i < 5; ++i)
+                 if (page == std::to_string(i)) index = i;
+             if (auto tabs = web::rootTabBarController()) {
+                 tabs->setSelectedIndex(index);
+                 tabs->setTabBarHidden(false);
+             }
+         }},
+        {"exitapp",
+         [&] {
+             share()->logoutWeixin();
+             if (auto switcher = applicationPageSetSwitcher()) switcher->changeKeyWindowbyPage(false);
+         }},
+        {"shareweixin", [&] { share()->shareToWeixin(dec(command, "txt"), dec(command, "thumb"), dec(command, "link"), dec(command, "title")); }},
+        {"sharepyq", [&] { share()->shareToFriends(dec(command, "txt"), dec(command, "thumb"), dec(command, "link"), dec(command, "title")); }},
+        {"shareqqzone", [&] { share()->shareToQQSpace(dec(command, "txt"), dec(command, "thumb"), dec(command, "link"), dec(command, "title")); }},
+        {"shareqqfriend", [&] { share()->shareToQQ(dec(command, "txt"), dec(command, "thumb"), dec(command, "link"), dec(command, "title")); }},
+        {"setshareinfo",
+         [&] {
+             strShareText = dec(command, "txt");
+             strShareLink = dec(command, "link");
+             strShareImg = dec(command, "thumb");
+             strShareTitle = dec(command, "title");
+         }},
+        {"wx_login", [&] { loginWeixin(); }},
+        {"setmyapp", [&] { actionUnavailable(name); }},
+        {"openpic", [&] { openPhotoBrowser(dec(command, "nowpic"), dec(command, "tolpic")); }},
+        {"sharecopy", [&] { actionUnavailable(name); }},
+        {"catpic",
+         [&] {
+             imgHeight = web::uint32Value(raw(command, "h"));
+             imgWidth = web::uint32Value(raw(command, "w"));
+             filetxt = web::uint32Value(raw(command, "filetxt"));
+             strBkUrl = dec(command, "bkurl");
+             actionUnavailable(name);
+         }},
+        {"refreshparent",
+         [&] {
+             strRefreshpare = raw(command, "parent");
+             if (strRefreshpare == "1") walkAncestors();
+         }},
+        {"refresherrorpage", [&] { refreshPage(); }},
+        {"copytxt", [&] { copyText(dec(command, "txt")); }},
+        {"goBack",
+         [&] {
+             if (raw(command, "refresh") == "1") walkAncestors();
+             if (auto nav = navigationController()) nav->pop(true);
+         }},
+        {"hidetab",
+         [&] {
+             if (auto tabs = web::rootTabBarController()) tabs->setTabBarHidden(true);
+         }},
+        {"setaccount", [] {}},
+        {"requestLocation", [&] { actionUnavailable(name); }},
+        {"setcheckwhenreturn", [&] { setCheckWhenReturn(raw(command, "webjs")); }},
+    }};
+    for (const auto& [commandName, run] : table) {
+        if (commandName == name) {
+            run();
+            return;
+        }
+    }
+}
+
+void QLBWebViewController::actionUnavailable(const std::string& command) {
+    platform::log("bridge command " + command + ": this action is not available yet");
+}
+
+void QLBWebViewController::openPage(const OptString& address, const OptString& title, const OptString& share) {
+    // No page is opened without an address to open (a missing or undecodable
+    // url, or an own address without scheme and host).
+    const auto target = web::newOpenAddress(address, url);
+    if (!target) {
+        platform::log("newopen: no address to open");
+        return;
+    }
+    auto page = QLBWebViewController::create();
+    page->pareView = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
+    page->url = target;
+    page->strTitle = title;
+    page->nTitlePos = share == "0" ? TitlePosBack : TitlePosBackShare;
+    if (auto nav = navigationController()) nav->push(page, false);
+}
+
+void QLBWebViewController::walkAncestors() {
+    for (auto ancestor = pareView; ancestor; ancestor = ancestor->pareView) ancestor->reloadPage();
+}
+
+void QLBWebViewController::loginWeixin() {
+    auto wechat = platform::social::WeChatLibrary::shared();
+    if (!(wechat->isInstalled() && wechat->supportsApi())) {
+        ui::SystemAlert::show("提示", "请先安装微信！", "确定");
+        return;
+    }
+    std::weak_ptr<QLBWebViewController> weak = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
+    services::QLBShare::sharedHandler()->loginWeixinWithCompletionHandler([weak](services::WeixinLoginData data) {
+        if (auto page = weak.lock()) page->weixinLoginCompletewithloginData(data);
+    });
+}
+
+void QLBWebViewController::weixinLoginCompletewithloginData(const std::optional<std::map<std::string, std::string>>& loginData) {
+    if (!isViewLoaded()) return;
+    auto web = webView();
+    // The page may have moved on to a document that may not hear the answer.
+    if (!web::isTrustedDocument(*web, showedLocalPage_)) {
+        platform::log("wx_login answer dropped: the page is no longer trusted");
+        return;
+    }
+    platform::log("status=" + web->stringByEvaluatingJavaScript(web::wxLoginParamsScript(loginData)));
+}
+
+void QLBWebViewController::openPhotoBrowser(const OptString& nowpic, const OptString& tolpic) {
+    // Without a list there is nothing to browse, so no browser is shown.
+    if (!tolpic) {
+        platform::log("openpic: no pictures");
+        return;
+    }
+    auto browser = std::make_shared<ui::PhotoBrowser>();
+    std::size_t start = 0;
+    std::size_t index = 0;
+    std::string_view rest = *tolpic;
+    auto equalsIgnoringCase = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        return true;
+    };
+    for (;;) {
+        const auto comma = rest.find(',');
+        const std::string_view piece = rest.substr(0, comma);
+        const bool valid = platform::net::Url::parse(piece).has_value();
+        browser->pictures.push_back(valid ? OptString(std::string(piece)) : std::nullopt);
+        if (nowpic && equalsIgnoringCase(piece, *nowpic)) start = index;
+        ++index;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    browser->currentIndex = start;
+    browser->show(browser);
+}
+
+void QLBWebViewController::copyText(const OptString& text) {
+    // Text that is missing or cannot be decoded is not copied, and the user is
+    // not told it was.
+    if (!text) {
+        platform::log("copytxt: nothing to copy");
+        return;
+    }
+    ui::Pasteboard::general().setString(text);
+    ui::SystemAlert::show("", "内容已复制到剪切板！", "确定");
+}
+
+void QLBWebViewController::setCheckWhenReturn(const OptString& webjs) {
+    mbChechWhenreturn = true;
+    // Only a plain function name may be called later; anything else is not kept.
+    mstrRunjsWhenreturn = webjs && isScriptName(*webjs) ? webjs : std::nullopt;
+}

@@ -1,0 +1,194 @@
+#include "web/QLBWebViewController.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/net/Errors.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "services/QLBShare.h"
+#include "services/TVKReachabilityWatcher.h"
+#include "web/PageSupport.h"
+#include "web/PercentCoding.h"
+
+using platform::device::DeviceInfo;
+namespace ui = platform::ui;
+namespace pweb = platform::web;
+
+std::shared_ptr<QLBWebViewController> QLBWebViewController::create() {
+    return std::shared_ptr<QLBWebViewController>(new QLBWebViewController());
+}
+
+QLBWebViewController::~QLBWebViewController() {
+    // No notification or load report may reach a page that is gone.
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (progressProxy_ && isViewLoaded()) webView()->setDelegate({});
+}
+
+std::shared_ptr<pweb::WebView> QLBWebViewController::webView() {
+    return std::static_pointer_cast<pweb::WebView>(view());
+}
+
+std::shared_ptr<ui::View> QLBWebViewController::loadView() {
+    return pweb::WebView::create(DeviceInfo::current().applicationFrame);
+}
+
+void QLBWebViewController::viewDidLoad() {
+    auto web = webView();
+    const auto& device = DeviceInfo::current();
+    std::weak_ptr<QLBWebViewController> weak = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
+
+    progressProxy_ = std::make_shared<pweb::ProgressTracker>(weak, [weak](float p) {
+        if (auto page = weak.lock()) page->progressChanged(p);
+    });
+    web->setDelegate(progressProxy_);
+
+    // The progress bar lies on the web view itself, so it stays at the top.
+    const double width = device.screenWidth;
+    if (device.systemVersionNumber() >= 7) {
+        progressView_ = std::make_shared<ui::ProgressBar>(platform::Rect{-10, 64, width + 20, 10});
+        progressView_->scaleY = 1.5;
+    } else {
+        progressView_ = std::make_shared<ui::ProgressBar>(platform::Rect{-10, 0, width + 20, 60});
+    }
+    progressView_->progressColour = {43.0 / 255, 178.0 / 255, 1.0, 1.0};
+    progressView_->trackColour = {1, 1, 1, 1};
+    progressView_->style = 1;
+    web->addSubview(progressView_);
+
+    for (const auto& sub : web->subviews()) {
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(sub)) {
+            currentScrollView_ = scroll;
+            scroll->setDelegate(weak);
+        }
+    }
+    if (currentScrollView_) {
+        if (device.hasRefreshControl) {
+            refreshControl_ = std::make_shared<ui::RefreshControl>();
+            refreshControl_->setTitle(web::kRefreshIdleTitle);
+            refreshControl_->setValueChanged([weak] {
+                if (auto page = weak.lock()) page->handleRefresh();
+            });
+            currentScrollView_->addSubview(refreshControl_);
+        } else {
+            auto pull = std::make_shared<ui::PullToRefreshView>();
+            pull->setTag(web::kPullToRefreshTag);
+            pull->setOnRefresh([weak] {
+                if (auto page = weak.lock()) page->reloadPage();
+            });
+            currentScrollView_->addSubview(pull);
+        }
+    }
+
+    resetShareInfo();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, kNetworkReachabilityChangedNotificationToWebView, [this](const std::string&, const void*) { NetworkStatusChanged(); });
+
+    if (url) url = web::addPercentEscapes(*url);
+    loadUrl(url);
+
+    downloadPicHUD_ = std::make_shared<ui::ProgressPanel>(platform::Rect{100, 100, 150, 50});
+    downloadPicHUD_->setLabelText("正在下载保存图片，请稍候...");
+    web->addSubview(downloadPicHUD_);
+}
+
+void QLBWebViewController::resetShareInfo() {
+    const auto defaults = services::QLBShare::defaultShareInfo();
+    strShareImg = defaults.strShareImg;
+    strShareText = defaults.strShareText;
+    strShareLink = defaults.strShareLink;
+    strShareTitle = defaults.strShareTitle;
+}
+
+void QLBWebViewController::loadUrl(const OptString& address) {
+    const auto parsed = address ? platform::net::Url::parse(*address) : std::nullopt;
+    if (!parsed) {
+        // No request can be formed: the page fails like any load that cannot start.
+        platform::log("cannot load page address " + platform::describe(address));
+        didFailLoad(*webView(), {platform::net::kBadUrl, "bad address"});
+        return;
+    }
+    webView()->loadRequest(platform::net::UrlRequest{*parsed});
+}
+
+std::shared_ptr<ui::PullToRefreshView> QLBWebViewController::pullToRefreshView() const {
+    if (!isViewLoaded()) return nullptr;
+    auto self = std::const_pointer_cast<QLBWebViewController>(std::static_pointer_cast<const QLBWebViewController>(shared_from_this()));
+    return std::dynamic_pointer_cast<ui::PullToRefreshView>(self->view()->viewWithTag(web::kPullToRefreshTag));
+}
+
+void QLBWebViewController::refreshPage() {
+    resetShareInfo();
+    loadUrl(url);
+}
+
+void QLBWebViewController::reloadPage() {
+    const auto current = webView()->mainDocumentUrl();
+    const auto parsed = current ? platform::net::Url::parse(*current) : std::nullopt;
+    if (parsed && parsed->scheme() == "file") {
+        refreshPage();
+        return;
+    }
+    webView()->reload();
+}
+
+void QLBWebViewController::handleRefresh() {
+    if (refreshControl_) refreshControl_->setTitle(web::kRefreshBusyTitle);
+    reloadPage();
+}
+
+void QLBWebViewController::changeRefreshControlText() {
+    if (refreshControl_) refreshControl_->setTitle(web::kRefreshIdleTitle);
+}
+
+void QLBWebViewController::showLocalPage(const std::string& name) {
+    showedLocalPage_ = true;
+    if (!web::showLocalPage(*webView(), name)) platform::log("missing page resource " + name + ".html");
+}
+
+void QLBWebViewController::callSetNetwork(bool logResult) {
+    const auto status = TVKReachabilityWatcher::sharedWatcher()->netstatus();
+    // Before the first report there is no status; the page then gets "(null)".
+    const auto result = webView()->stringByEvaluatingJavaScript("javascript:SetNetwork(\"" + platform::describe(status) + "\")");
+    if (logResult) platform::log("SetNetwork=" + result);
+}
+
+void QLBWebViewController::NetworkStatusChanged() {
+    if (isViewLoaded()) callSetNetwork(true);
+}
+
+void QLBWebViewController::didFinishLoad(pweb::WebView&) {
+    callSetNetwork(false);
+    if (mbRefreshwhenfinish) {
+        reloadPage();
+        mbRefreshwhenfinish = false;
+    }
+    if (refreshControl_) {
+        refreshControl_->endRefreshing();
+        auto self = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
+        platform::RunLoop::main().schedule(1.0, [self] { self->changeRefreshControlText(); });
+    } else if (auto pull = pullToRefreshView()) {
+        pull->loadingFinished();
+    }
+}
+
+void QLBWebViewController::didFailLoad(pweb::WebView&, const pweb::LoadError& error) {
+    const bool online = TVKReachabilityWatcher::sharedWatcher()->internetActive();
+    if (online && (error.code == platform::net::kCancelled || error.code == platform::net::kRedirectToNonExistentLocation)) return;
+    showLocalPage(web::kOfflinePage);
+}
+
+void QLBWebViewController::progressChanged(float p) {
+    auto& statusBar = ui::Application::shared().statusBar();
+    auto self = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
+    if (p == 0.0f) {
+        statusBar.networkActivityIndicator = true;
+        progressView_->setProgress(0);
+        progressView_->fadeTo(1.0, 0.27, 0, [self] {});
+    } else if (p == 1.0f) {
+        statusBar.networkActivityIndicator = false;
+        const double delay = 1.0 - progressView_->progress();
+        progressView_->fadeTo(0.0, 0.27, delay, [self] {});
+    }
+    progressView_->setProgress(p);
+}

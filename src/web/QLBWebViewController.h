@@ -1,0 +1,118 @@
+#pragma once
+// The page container: one screen showing one page of the mobile site in a web
+// view, with a native frame around it (title bar, progress bar, pull to
+// refresh, offline page, network status) and the bridge the page talks to.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Text.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Widgets.h"
+#include "platform/web/ProgressTracker.h"
+#include "platform/web/WebView.h"
+
+class TVKCallbackURL;
+
+// Title bar modes.
+enum TitlePos : std::int32_t {
+    TitlePosTitle = 0,
+    TitlePosMyInfo = 1,
+    TitlePosBackShare = 2,
+    TitlePosBack = 3,
+};
+
+class QLBWebViewController : public platform::ui::ViewController, public platform::web::WebViewDelegate {
+public:
+    using OptString = platform::OptString;
+
+    static std::shared_ptr<QLBWebViewController> create();
+    ~QLBWebViewController() override;
+
+    std::string kind() const override { return "page"; }
+
+    // Settings, set by whoever creates the page before it is shown.
+    OptString url;
+    OptString strTitle;
+    std::int32_t nTitlePos = 0;
+    bool mbHome = false;
+    OptString akTabTitle;
+    OptString akTabImageName;
+    std::shared_ptr<QLBWebViewController> pareView;
+
+    // The page's share information.
+    OptString strShareImg, strShareText, strShareLink, strShareTitle;
+
+    // Left behind by bridge commands and the back button.
+    OptString strRefreshpare;
+    bool mbRefreshwhenfinish = false;
+    bool mbChechWhenreturn = false;
+    OptString mstrRunjsWhenreturn;
+    OptString strBkUrl;
+    std::uint32_t filetxt = 0, imgWidth = 0, imgHeight = 0;
+
+    // Loading.
+    void reloadPage();
+    void refreshPage();
+    void handleRefresh();
+    void changeRefreshControlText();
+    void showLocalPage(const std::string& name);
+    void NetworkStatusChanged();
+    void progressChanged(float progress);
+
+    // Title bar and page navigation.
+    void handleBack();
+    void handleQuit();
+    void handleMyInfo();
+    void handleTuiguang();
+    void respondsToSwipeGesture(int direction);
+
+    // The bridge's answer to "wx_login".
+    void weixinLoginCompletewithloginData(const std::optional<std::map<std::string, std::string>>& loginData);
+
+    // Parts of the frame, for the driver and the console.
+    std::shared_ptr<platform::web::WebView> webView();
+    std::shared_ptr<platform::web::ProgressTracker> progressProxy() const { return progressProxy_; }
+    std::shared_ptr<platform::ui::ProgressBar> progressView() const { return progressView_; }
+    std::shared_ptr<platform::ui::RefreshControl> refreshControl() const { return refreshControl_; }
+    std::shared_ptr<platform::ui::PullToRefreshView> pullToRefreshView() const;
+    std::shared_ptr<platform::ui::ProgressPanel> mDownloadPicHUD() const { return downloadPicHUD_; }
+
+    // Tab bar queries of a tab's root page.
+    std::optional<std::string> tabTitle() const override { return akTabTitle; }
+    std::optional<std::string> tabImageName() const override { return akTabImageName; }
+
+    // Web view reports (through the progress tracker).
+    bool shouldStartLoad(platform::web::WebView&, const platform::net::UrlRequest&, platform::web::NavigationType,
+                         bool mainFrame) override;
+    void didFinishLoad(platform::web::WebView&) override;
+    void didFailLoad(platform::web::WebView&, const platform::web::LoadError&) override;
+
+protected:
+    QLBWebViewController() = default;
+    std::shared_ptr<platform::ui::View> loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    void resetShareInfo();
+    void loadUrl(const OptString& address);
+    void callSetNetwork(bool logResult);
+    void dispatch(const TVKCallbackURL& command);
+    void openPage(const OptString& address, const OptString& title, const OptString& share);
+    void walkAncestors();
+    void loginWeixin();
+    void openPhotoBrowser(const OptString& nowpic, const OptString& tolpic);
+    void copyText(const OptString& text);
+    void setCheckWhenReturn(const OptString& webjs);
+    void actionUnavailable(const std::string& command);
+
+    std::shared_ptr<platform::web::ProgressTracker> progressProxy_;
+    std::shared_ptr<platform::ui::ProgressBar> progressView_;
+    std::shared_ptr<platform::ui::ScrollView> currentScrollView_;
+    std::shared_ptr<platform::ui::RefreshControl> refreshControl_;
+    std::shared_ptr<platform::ui::ProgressPanel> downloadPicHUD_;
+    bool showedLocalPage_ = false;
+};
