@@ -1,9 +1,9 @@
 #include "platform/store/AppDirectories.h"
+#include "platform/store/ProcessWide.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,13 +43,8 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::path(".pandori");
 }
 
-struct CurrentDirectories {
-    std::mutex mutex;
-    AppDirectories value{defaultDataDir()};
-};
-
-CurrentDirectories& currentDirectories() {
-    static CurrentDirectories current;
+ProcessWide<AppDirectories>& currentDirectories() {
+    static ProcessWide<AppDirectories> current(AppDirectories{defaultDataDir()});
     return current;
 }
 
@@ -73,16 +68,8 @@ std::optional<AppDirectories> AppDirectories::prepare(const std::filesystem::pat
     return directories;
 }
 
-const AppDirectories& AppDirectories::current() {
-    auto& current = currentDirectories();
-    std::lock_guard lock(current.mutex);
-    return current.value;
-}
+const AppDirectories& AppDirectories::current() { return currentDirectories().get(); }
 
-void AppDirectories::setCurrent(AppDirectories directories) {
-    auto& current = currentDirectories();
-    std::lock_guard lock(current.mutex);
-    current.value = std::move(directories);
-}
+void AppDirectories::setCurrent(AppDirectories directories) { currentDirectories().set(std::move(directories)); }
 
 }  // namespace platform::store

@@ -1,8 +1,7 @@
 #include "platform/store/Bundle.h"
 
-#include <mutex>
-
 #include "platform/store/AtomicFile.h"
+#include "platform/store/ProcessWide.h"
 
 namespace platform::store {
 namespace {
@@ -39,13 +38,8 @@ std::filesystem::path defaultBundleDir() {
     return (error ? std::filesystem::path(".") : workingDir) / "resources";
 }
 
-struct MainBundle {
-    std::mutex mutex;
-    Bundle value{defaultBundleDir()};
-};
-
-MainBundle& mainBundle() {
-    static MainBundle main;
+ProcessWide<Bundle>& mainBundle() {
+    static ProcessWide<Bundle> main(defaultBundleDir());
     return main;
 }
 
@@ -53,17 +47,9 @@ MainBundle& mainBundle() {
 
 Bundle::Bundle(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-const Bundle& Bundle::main() {
-    auto& main = mainBundle();
-    std::lock_guard lock(main.mutex);
-    return main.value;
-}
+const Bundle& Bundle::main() { return mainBundle().get(); }
 
-void Bundle::setMain(Bundle bundle) {
-    auto& main = mainBundle();
-    std::lock_guard lock(main.mutex);
-    main.value = std::move(bundle);
-}
+void Bundle::setMain(Bundle bundle) { mainBundle().set(std::move(bundle)); }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& name, const std::string& type) const {
     if (name.empty() || !isSafeComponent(name) || !isSafeComponent(type)) return std::nullopt;

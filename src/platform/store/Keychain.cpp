@@ -7,6 +7,7 @@
 #include "platform/store/AppDirectories.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Base64.h"
+#include "platform/store/ProcessWide.h"
 
 namespace platform::store {
 namespace {
@@ -51,13 +52,8 @@ bool saveItems(const std::filesystem::path& file, const Json& items) {
     return false;
 }
 
-struct SharedKeychain {
-    std::mutex mutex;
-    std::shared_ptr<Keychain> value;
-};
-
-SharedKeychain& sharedKeychain() {
-    static SharedKeychain shared;
+ProcessWide<std::shared_ptr<Keychain>>& sharedKeychain() {
+    static ProcessWide<std::shared_ptr<Keychain>> shared;
     return shared;
 }
 
@@ -66,17 +62,13 @@ SharedKeychain& sharedKeychain() {
 Keychain::Keychain(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::shared_ptr<Keychain> Keychain::shared() {
-    auto& shared = sharedKeychain();
-    std::lock_guard lock(shared.mutex);
-    if (!shared.value) shared.value = std::make_shared<Keychain>(AppDirectories::current().library() / kDefaultFileName);
-    return shared.value;
+    return sharedKeychain().update([](std::shared_ptr<Keychain>& keychain) {
+        if (!keychain) keychain = std::make_shared<Keychain>(AppDirectories::current().library() / kDefaultFileName);
+        return keychain;
+    });
 }
 
-void Keychain::setShared(std::shared_ptr<Keychain> keychain) {
-    auto& shared = sharedKeychain();
-    std::lock_guard lock(shared.mutex);
-    shared.value = std::move(keychain);
-}
+void Keychain::setShared(std::shared_ptr<Keychain> keychain) { sharedKeychain().set(std::move(keychain)); }
 
 std::optional<std::string> Keychain::read(const std::string& service, const std::string& account) const {
     std::lock_guard lock(mutex_);

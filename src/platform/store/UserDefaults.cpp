@@ -5,19 +5,15 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
+#include "platform/store/ProcessWide.h"
 
 namespace platform::store {
 namespace {
 
 constexpr mode_t kDefaultsFileMode = 0600;
 
-struct StandardDefaults {
-    std::mutex mutex;
-    std::shared_ptr<UserDefaults> value = std::make_shared<UserDefaults>();
-};
-
-StandardDefaults& standardDefaults() {
-    static StandardDefaults standard;
+ProcessWide<std::shared_ptr<UserDefaults>>& standardDefaults() {
+    static ProcessWide<std::shared_ptr<UserDefaults>> standard(std::make_shared<UserDefaults>());
     return standard;
 }
 
@@ -47,16 +43,10 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
     persistent_ = std::move(parsed);
 }
 
-UserDefaults& UserDefaults::standard() {
-    auto& standard = standardDefaults();
-    std::lock_guard lock(standard.mutex);
-    return *standard.value;
-}
+UserDefaults& UserDefaults::standard() { return *standardDefaults().get(); }
 
 void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
-    auto& standard = standardDefaults();
-    std::lock_guard lock(standard.mutex);
-    standard.value = defaults ? std::move(defaults) : std::make_shared<UserDefaults>();
+    standardDefaults().set(defaults ? std::move(defaults) : std::make_shared<UserDefaults>());
 }
 
 void UserDefaults::registerDefaults(const nlohmann::json& object) {
