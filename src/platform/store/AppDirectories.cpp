@@ -56,7 +56,7 @@ std::optional<AppDirectories> AppDirectories::prepare(const std::filesystem::pat
         return std::nullopt;
     }
     AppDirectories directories{std::filesystem::absolute(dataDir).lexically_normal()};
-    if (directories.dataDir.has_filename() == false) directories.dataDir = directories.dataDir.parent_path();
+    if (!directories.dataDir.has_filename()) directories.dataDir = directories.dataDir.parent_path();
     if (!directories.dataDir.parent_path().empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(directories.dataDir.parent_path(), ignored);
