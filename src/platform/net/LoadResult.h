@@ -8,10 +8,10 @@
 namespace platform::net {
 
 struct LoadResult {
-    std::optional<UrlResponse> response;
-    std::string data;
+    std::optional<UrlResponse> response{};
+    std::string data{};
     int errorCode = 0;
-    std::string errorDescription;
+    std::string errorDescription{};
     bool fromCache = false;
 
     bool ok() const { return errorCode == 0 && response.has_value(); }

@@ -16,7 +16,7 @@ namespace platform::net {
 class UrlLoader {
 public:
     struct LoadOptions {
-        std::shared_ptr<UrlCache> cache;  // null: no cache consulted
+        std::shared_ptr<UrlCache> cache{};  // null: no cache consulted
         std::size_t maxBytes = 32 * 1024 * 1024;
         int maxRedirects = 10;
     };

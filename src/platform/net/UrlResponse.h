@@ -10,12 +10,12 @@
 namespace platform::net {
 
 struct UrlResponse {
-    Url url;
+    Url url{};
     int statusCode = 0;
     std::string mimeType = "application/octet-stream";
-    std::optional<std::string> textEncodingName;
+    std::optional<std::string> textEncodingName{};
     long long expectedContentLength = -1;
-    Headers headers;
+    Headers headers{};
 
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }
 };
@@ -23,8 +23,8 @@ struct UrlResponse {
 struct CachedUrlResponse {
     enum StoragePolicy { Allowed, AllowedInMemoryOnly, NotAllowed };
 
-    UrlResponse response;
-    std::string data;
+    UrlResponse response{};
+    std::string data{};
     StoragePolicy storagePolicy = Allowed;
 };
 

@@ -1,0 +1,309 @@
+#include "platform/net/UrlLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+
+#include "platform/net/Errors.h"
+#include "platform/runloop/GlobalQueue.h"
+#include "platform/runloop/RunLoop.h"
+#include "support/http/LoopbackServer.h"
+
+namespace platform::net {
+namespace {
+
+using testsupport::Behaviour;
+using testsupport::Reply;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class UrlLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::RunLoop::reset(std::make_shared<platform::RealClock>());
+        platform::GlobalQueue::reset();
+    }
+
+    UrlRequest request(const std::string& path) const { return UrlRequest(*Url::parse(server_.url(path))); }
+    LoadResult load(const std::string& path, const UrlLoader::LoadOptions& options = {}) const {
+        return UrlLoader::loadSync(request(path), options);
+    }
+
+    testsupport::LoopbackServer server_;
+};
+
+TEST_F(UrlLoaderTest, OkAnswerCarriesHeadBodyAndContentType) {
+    server_.route("/page", Reply{200, "text/html; charset=UTF-8", "hello", {{"X-Extra", "yes"}}});
+    const auto result = load("/page?x=1");
+    ASSERT_TRUE(result.ok()) << result.errorDescription;
+    EXPECT_FALSE(result.fromCache);
+    EXPECT_EQ(result.data, "hello");
+    EXPECT_EQ(result.response->statusCode, 200);
+    EXPECT_EQ(result.response->mimeType, "text/html");
+    EXPECT_EQ(result.response->textEncodingName, "utf-8");
+    EXPECT_EQ(result.response->expectedContentLength, 5);
+    EXPECT_EQ(result.response->header("x-extra"), "yes");
+    EXPECT_EQ(result.response->url.absoluteString(), server_.url("/page?x=1"));
+}
+
+TEST_F(UrlLoaderTest, HttpErrorStatusesAreResponses) {
+    server_.route("/broken", Reply{500, "", "oops"});
+    const auto missing = load("/nowhere");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing.response->statusCode, 404);
+    EXPECT_EQ(missing.data, "not found");
+    const auto broken = load("/broken");
+    ASSERT_TRUE(broken.ok());
+    EXPECT_EQ(broken.response->statusCode, 500);
+    EXPECT_EQ(broken.response->mimeType, "application/octet-stream");
+    EXPECT_FALSE(broken.response->textEncodingName.has_value());
+}
+
+TEST_F(UrlLoaderTest, MethodHeadersAndBodyReachTheServer) {
+    server_.route("/submit", Reply{201, "text/plain", "made"});
+    auto post = request("/submit?kind=a");
+    post.method = "POST";
+    post.body = "field=value";
+    post.setHeader("User-Agent", "TestAgent/1.0");
+    post.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    const auto posted = UrlLoader::loadSync(post, {});
+    ASSERT_TRUE(posted.ok()) << posted.errorDescription;
+    EXPECT_EQ(posted.response->statusCode, 201);
+
+    auto put = request("/submit");
+    put.method = "PUT";
+    put.body = "replacement";
+    ASSERT_TRUE(UrlLoader::loadSync(put, {}).ok());
+
+    const auto seen = server_.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].target, "/submit?kind=a");
+    EXPECT_EQ(seen[0].header("user-agent"), "TestAgent/1.0");
+    EXPECT_EQ(seen[0].body, "field=value");
+    EXPECT_FALSE(seen[0].header("Expect").has_value());
+    EXPECT_EQ(seen[1].method, "PUT");
+    EXPECT_EQ(seen[1].body, "replacement");
+}
+
+TEST_F(UrlLoaderTest, UnsafeRequestsAreRefusedBeforeSending) {
+    const Headers unsafe[] = {
+        {{"X-Bad", "a\r\nInjected: 1"}},
+        {{"X-Bad\n", "a"}},
+        {{"X-Bad", std::string("a\0b", 3)}},
+    };
+    for (const auto& headers : unsafe) {
+        auto bad = request("/page");
+        bad.headers = headers;
+        EXPECT_EQ(UrlLoader::loadSync(bad, {}).errorCode, kBadUrl);
+    }
+    auto badMethod = request("/page");
+    badMethod.method = "GET /other";
+    EXPECT_EQ(UrlLoader::loadSync(badMethod, {}).errorCode, kBadUrl);
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UrlLoaderTest, OtherSchemesAreUnsupported) {
+    for (const char* text : {"ftp://127.0.0.1/file", "mailto:someone@example.test", "qlbcallback://cmd?x=1"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(UrlLoader::loadSync(UrlRequest(*Url::parse(text)), {}).errorCode, kUnsupportedUrl);
+    }
+}
+
+TEST_F(UrlLoaderTest, StalledServerTimesOutQuickly) {
+    server_.route("/slow", Reply{.behaviour = Behaviour::Stall});
+    auto slow = request("/slow");
+    slow.timeoutSeconds = 0.3;
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = UrlLoader::loadSync(slow, {});
+    EXPECT_EQ(result.errorCode, kTimedOut) << result.errorDescription;
+    EXPECT_LT(secondsSince(start), 2.0);
+}
+
+TEST_F(UrlLoaderTest, TransportFailuresMapOntoErrorCodes) {
+    int closedPort = 0;
+    {
+        testsupport::LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    const auto refused = UrlLoader::loadSync(
+        UrlRequest(*Url::parse("http://127.0.0.1:" + std::to_string(closedPort) + "/")), {});
+    EXPECT_EQ(refused.errorCode, kCannotConnectToHost) << refused.errorDescription;
+
+    server_.route("/garbage", Reply{.behaviour = Behaviour::Garbage});
+    const auto garbage = load("/garbage");
+    EXPECT_FALSE(garbage.ok());
+    EXPECT_EQ(garbage.errorCode, kBadServerResponse) << garbage.errorDescription;
+
+    server_.route("/close", Reply{.behaviour = Behaviour::Close});
+    const auto closed = load("/close");
+    EXPECT_EQ(closed.errorCode, kNetworkConnectionLost) << closed.errorDescription;
+}
+
+TEST_F(UrlLoaderTest, BodiesOverTheSizeCapFail) {
+    server_.route("/big", Reply{200, "application/octet-stream", std::string(10000, 'b')});
+    UrlLoader::LoadOptions options;
+    options.maxBytes = 9999;
+    const auto tooBig = load("/big", options);
+    EXPECT_EQ(tooBig.errorCode, kDataLengthExceedsMaximum) << tooBig.errorDescription;
+    EXPECT_TRUE(tooBig.data.empty());
+
+    options.maxBytes = 10000;
+    const auto exact = load("/big", options);
+    ASSERT_TRUE(exact.ok()) << exact.errorDescription;
+    EXPECT_EQ(exact.data.size(), 10000u);
+}
+
+TEST_F(UrlLoaderTest, AsyncLoadCompletesOnAWorkerThread) {
+    server_.route("/page", Reply{200, "text/plain", "async"});
+    std::promise<std::pair<LoadResult, bool>> done;
+    UrlLoader::loadAsync(request("/page"), {}, [&](LoadResult result) {
+        done.set_value({std::move(result), platform::RunLoop::main().isMainThread()});
+    });
+    EXPECT_TRUE(platform::RunLoop::main().runUntilIdle(10));
+    auto [result, onMain] = done.get_future().get();
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.data, "async");
+    EXPECT_FALSE(onMain);
+}
+
+TEST_F(UrlLoaderTest, CancelEndsAStalledLoadWithCancelledOnce) {
+    server_.route("/slow", Reply{.behaviour = Behaviour::Stall});
+    std::atomic<int> calls{0};
+    std::atomic<int> code{0};
+    const auto handle = UrlLoader::loadAsync(request("/slow"), {}, [&](LoadResult result) {
+        code = result.errorCode;
+        ++calls;
+    });
+    ASSERT_TRUE(server_.waitForRequests(1, 5));
+    const auto start = std::chrono::steady_clock::now();
+    handle->cancel();
+    EXPECT_TRUE(platform::RunLoop::main().runUntilIdle(5));
+    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(code.load(), kCancelled);
+}
+
+TEST_F(UrlLoaderTest, RedirectsAreFollowedWithinLimits) {
+    server_.route("/old", Reply{302, "", "", {{"Location", "new?from=old"}}});
+    server_.route("/new", Reply{200, "text/plain", "arrived"});
+    server_.route("/form", Reply{303, "", "", {{"Location", "/new"}}});
+    server_.route("/loop", Reply{301, "", "", {{"Location", "/loop"}}});
+    server_.route("/elsewhere", Reply{302, "", "", {{"Location", "ftp://127.0.0.1/x"}}});
+
+    const auto moved = load("/old");
+    ASSERT_TRUE(moved.ok()) << moved.errorDescription;
+    EXPECT_EQ(moved.data, "arrived");
+    EXPECT_EQ(moved.response->url.absoluteString(), server_.url("/new?from=old"));
+
+    auto form = request("/form");
+    form.method = "POST";
+    form.body = "x=1";
+    ASSERT_TRUE(UrlLoader::loadSync(form, {}).ok());
+    const auto seen = server_.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].method, "GET");
+    EXPECT_EQ(seen[3].body, "");
+
+    UrlLoader::LoadOptions options;
+    options.maxRedirects = 3;
+    EXPECT_EQ(load("/loop", options).errorCode, kTooManyRedirects);
+    EXPECT_EQ(server_.requestCount("/loop"), 4u);
+    EXPECT_EQ(load("/elsewhere").errorCode, kRedirectToNonExistentLocation);
+}
+
+// A cache that answers every request itself, as a domain filter would.
+class AnsweringCache : public UrlCache {
+public:
+    AnsweringCache() : UrlCache(0, 0, std::nullopt) {}
+    std::shared_ptr<const CachedUrlResponse> cachedResponseForRequest(const UrlRequest& request) override {
+        auto cached = std::make_shared<CachedUrlResponse>();
+        cached->response.url = request.url;
+        cached->response.statusCode = 200;
+        cached->data = "from the filter";
+        return cached;
+    }
+};
+
+TEST_F(UrlLoaderTest, CacheIsConsultedBeforeTheNetwork) {
+    UrlLoader::LoadOptions options;
+    options.cache = std::make_shared<AnsweringCache>();
+    const auto result = load("/page", options);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.fromCache);
+    EXPECT_EQ(result.data, "from the filter");
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UrlLoaderTest, OnlyFreshStorableAnswersAreServedFromCache) {
+    server_.route("/fresh", Reply{200, "text/plain", "keep", {{"Cache-Control", "public, max-age=60"}}});
+    server_.route("/nostore", Reply{200, "text/plain", "no", {{"Cache-Control", "max-age=60, no-store"}}});
+    server_.route("/plain", Reply{200, "text/plain", "plain"});
+    server_.route("/zero", Reply{200, "text/plain", "zero", {{"Cache-Control", "max-age=0"}}});
+    server_.route("/error", Reply{500, "text/plain", "err", {{"Cache-Control", "max-age=60"}}});
+
+    UrlLoader::LoadOptions options;
+    options.cache = std::make_shared<UrlCache>(100000, 0, std::nullopt);
+    for (const char* path : {"/fresh", "/nostore", "/plain", "/zero", "/error"}) {
+        SCOPED_TRACE(path);
+        const auto first = load(path, options);
+        const auto second = load(path, options);
+        ASSERT_TRUE(first.ok() && second.ok());
+        EXPECT_FALSE(first.fromCache);
+        EXPECT_EQ(second.data, first.data);
+        const bool cacheable = std::string(path) == "/fresh";
+        EXPECT_EQ(second.fromCache, cacheable);
+        EXPECT_EQ(server_.requestCount(path), cacheable ? 1u : 2u);
+    }
+
+    auto reload = request("/fresh");
+    reload.cachePolicy = CachePolicy::ReloadIgnoringCache;
+    EXPECT_FALSE(UrlLoader::loadSync(reload, options).fromCache);
+    EXPECT_EQ(server_.requestCount("/fresh"), 2u);
+    auto post = request("/fresh");
+    post.method = "POST";
+    EXPECT_FALSE(UrlLoader::loadSync(post, options).fromCache);
+}
+
+TEST_F(UrlLoaderTest, FileUrlsReadLocalFiles) {
+    char pattern[] = "/tmp/urlloader-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    const std::pair<const char*, const char*> files[] = {
+        {"page.html", "text/html"}, {"pic.PNG", "image/png"}, {"photo.jpeg", "image/jpeg"},
+        {"a b.jpg", "image/jpeg"},  {"blob.bin", "application/octet-stream"},
+    };
+    for (const auto& [name, mime] : files) {
+        std::ofstream(root / name) << "content";
+        std::string path = (root / name).string();
+        if (const auto blank = path.find(' '); blank != std::string::npos) path.replace(blank, 1, "%20");
+        SCOPED_TRACE(path);
+        const auto result = UrlLoader::loadSync(UrlRequest(*Url::parse("file://" + path)), {});
+        ASSERT_TRUE(result.ok()) << result.errorDescription;
+        EXPECT_EQ(result.response->statusCode, 200);
+        EXPECT_EQ(result.response->mimeType, mime);
+        EXPECT_EQ(result.data, "content");
+    }
+    const auto missing = UrlLoader::loadSync(UrlRequest(*Url::parse("file://" + (root / "none.html").string())), {});
+    EXPECT_EQ(missing.errorCode, kFileDoesNotExist);
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(UrlLoaderTest, FetchHelpersAcceptOnlyStatus200) {
+    server_.route("/text", Reply{200, "text/plain", "caf\xc3\xa9"});
+    server_.route("/binary", Reply{200, "application/octet-stream", "\xff\xfe"});
+    const auto at = [&](const char* path) { return *Url::parse(server_.url(path)); };
+    EXPECT_EQ(UrlLoader::fetchText(at("/text"), 5), "caf\xc3\xa9");
+    EXPECT_EQ(UrlLoader::fetchData(at("/binary"), 5), "\xff\xfe");
+    EXPECT_FALSE(UrlLoader::fetchText(at("/binary"), 5).has_value());
+    EXPECT_FALSE(UrlLoader::fetchData(at("/missing"), 5).has_value());
+}
+
+}  // namespace
+}  // namespace platform::net

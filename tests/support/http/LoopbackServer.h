@@ -1,0 +1,90 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for tests. Every
+// connection gets its own thread and one answer, sent with Connection: close and
+// Content-Length. Routes match the path without the query; unknown paths get 404.
+// Thread-safe; the destructor stops promptly even with stalled connections open.
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+enum class Behaviour {
+    Normal,
+    Stall,    // accept and read, answer only once stallSeconds pass (never when 0) or the server stops
+    Garbage,  // send bytes that are not HTTP, then close
+    Close,    // close without answering
+};
+
+struct Reply {
+    using Behaviour = ::testsupport::Behaviour;
+    using enum Behaviour;
+
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body{};
+    std::vector<std::pair<std::string, std::string>> headers{};
+    Behaviour behaviour = Normal;
+    double stallSeconds = 0;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // path and query as sent
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::string path() const { return target.substr(0, target.find('?')); }
+    // Case-insensitive; the first value of that name.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+class LoopbackServer {
+public:
+    using Reply = ::testsupport::Reply;
+
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const { return port_; }
+    std::string baseUrl() const;                  // "http://127.0.0.1:PORT"
+    std::string url(std::string_view path) const;  // baseUrl() + path
+
+    void route(std::string path, Reply reply);
+    void setDefault(Reply reply);
+
+    std::vector<RecordedRequest> requests() const;
+    std::size_t requestCount(std::string_view path) const;
+    // True once at least `count` requests have arrived.
+    bool waitForRequests(std::size_t count, double timeoutSeconds) const;
+
+private:
+    void acceptLoop();
+    void serve(int client);
+    Reply replyFor(const RecordedRequest& request) const;
+    // Waits until `seconds` pass (true; < 0: no limit), the server stops or the client hangs up.
+    bool stall(int client, double seconds) const;
+
+    int listener_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    std::map<std::string, Reply, std::less<>> routes_;
+    std::optional<Reply> default_;
+    std::vector<RecordedRequest> requests_;
+    std::vector<std::thread> connections_;
+};
+
+}  // namespace testsupport
