@@ -35,10 +35,12 @@ std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(cons
     const auto key = keyFor(request);
     if (!key) return nullptr;
 
+    // ReturnCacheElseLoad takes an entry whatever its age; stale ones are dropped otherwise.
+    const bool anyAge = request.cachePolicy == CachePolicy::ReturnCacheElseLoad;
     std::lock_guard lock(mutex_);
     const double current = now();
     if (const auto* entry = memory_.find(*key)) {
-        if (!entry->isStale(current)) return entry->value;
+        if (anyAge || !entry->isStale(current)) return entry->value;
         memory_.erase(*key);
         if (disk_) disk_->erase(*key);
         return nullptr;
@@ -46,7 +48,7 @@ std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(cons
     if (!disk_) return nullptr;
     auto entry = disk_->find(*key);
     if (!entry) return nullptr;
-    if (entry->isStale(current)) {
+    if (!anyAge && entry->isStale(current)) {
         disk_->erase(*key);
         return nullptr;
     }

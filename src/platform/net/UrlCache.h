@@ -22,7 +22,8 @@ public:
     UrlCache(const UrlCache&) = delete;
     UrlCache& operator=(const UrlCache&) = delete;
 
-    // None when not held, when the request's policy is ReloadIgnoringCache, or when stale.
+    // None when not held, when the request's policy is ReloadIgnoringCache, or when stale
+    // (ReturnCacheElseLoad accepts stale entries).
     virtual std::shared_ptr<const CachedUrlResponse> cachedResponseForRequest(const UrlRequest& request);
     // GET answers only. A Cache-Control max-age makes the entry stale that many seconds later;
     // without one it stays fresh until evicted.

@@ -166,7 +166,11 @@ TEST_F(UrlCacheTest, MaxAgeEntriesGoStaleOthersStayFresh) {
     cache.setClock(clock);
     EXPECT_TRUE(holds(cache, "http://h.t/aged"));
     now->store(1010.0);
+    auto anyAge = requestFor("http://h.t/aged");
+    anyAge.cachePolicy = CachePolicy::ReturnCacheElseLoad;
+    EXPECT_NE(cache.cachedResponseForRequest(anyAge), nullptr);
     EXPECT_FALSE(holds(cache, "http://h.t/aged"));
+    EXPECT_EQ(cache.cachedResponseForRequest(anyAge), nullptr);
     now->store(1e9);
     EXPECT_TRUE(holds(cache, "http://h.t/forever"));
     EXPECT_EQ(cache.currentMemoryUsage(), cache.currentDiskUsage());
