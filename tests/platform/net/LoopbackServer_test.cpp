@@ -27,8 +27,9 @@ LoadResult get(const LoopbackServer& server, const std::string& path, double tim
 class LoopbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::RunLoop::reset(std::make_shared<platform::RealClock>());
+        // The old queue's workers finish with the old run loop before it goes.
         platform::GlobalQueue::reset();
+        platform::RunLoop::reset(std::make_shared<platform::RealClock>());
     }
 };
 

@@ -26,8 +26,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 class UrlLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::RunLoop::reset(std::make_shared<platform::RealClock>());
+        // The old queue's workers finish with the old run loop before it goes.
         platform::GlobalQueue::reset();
+        platform::RunLoop::reset(std::make_shared<platform::RealClock>());
     }
 
     UrlRequest request(const std::string& path) const { return UrlRequest(*Url::parse(server_.url(path))); }
