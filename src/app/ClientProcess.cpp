@@ -1,0 +1,84 @@
+#include "app/ClientProcess.h"
+
+#include "app/Globals.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/ReachabilityMonitor.h"
+#include "platform/net/UrlCache.h"
+#include "platform/runloop/GlobalQueue.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/social/ShareServiceClient.h"
+#include "platform/social/StatisticsClient.h"
+#include "platform/social/WeChatLibrary.h"
+#include "platform/store/AppDirectories.h"
+#include "platform/store/Bundle.h"
+#include "platform/store/Keychain.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
+#include "services/QLBShare.h"
+#include "services/SiteAddress.h"
+#include "services/SystemVersion.h"
+#include "services/TVKReachabilityWatcher.h"
+#include "services/TVKUser.h"
+#include "web/DomainList.h"
+
+namespace app {
+
+void resetProcessWideState(bool manualClock) {
+    // Views first: they may still hold loads and observers.
+    platform::ui::Application::reset();
+    platform::GlobalQueue::reset();
+    if (manualClock) platform::RunLoop::reset(std::make_shared<platform::ManualClock>());
+    else platform::RunLoop::reset(std::make_shared<platform::RealClock>());
+    platform::Log::reset();
+    platform::NotificationCenter::reset();
+    platform::ui::Pasteboard::reset();
+    platform::device::DeviceInfo::reset();
+    platform::device::SimulatedNetwork::reset();
+    platform::social::ShareServiceClient::reset();
+    platform::social::WeChatLibrary::reset();
+    platform::social::StatisticsClient::reset();
+    platform::net::UrlCache::setShared(nullptr);
+    platform::store::UserDefaults::setStandard(std::make_shared<platform::store::UserDefaults>());
+    platform::store::Keychain::setShared(nullptr);
+    services::QLBShare::resetShared();
+    TVKReachabilityWatcher::resetShared();
+    TVKUser::resetShared();
+    web::resetDomainList();
+    gStrToken.clear();
+    gStrSysVersion = "7.0";
+}
+
+std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config, std::string& error) {
+    auto settings = Settings::load(config.settingsFile, error);
+    if (!settings) {
+        error = config.settingsFile.string() + ": " + error;
+        return nullptr;
+    }
+    if (config.site && !settings->overrideSite(*config.site, error)) return nullptr;
+
+    std::string folderError;
+    auto directories = platform::store::AppDirectories::prepare(config.dataDir, &folderError);
+    if (!directories) {
+        error = config.dataDir.string() + ": " + folderError;
+        return nullptr;
+    }
+    platform::store::AppDirectories::setCurrent(*directories);
+    platform::store::Bundle::setMain(platform::store::Bundle(config.resourcesDir));
+    platform::store::UserDefaults::setStandard(
+        std::make_shared<platform::store::UserDefaults>(directories->library() / "Preferences.json"));
+    platform::store::Keychain::setShared(nullptr);
+    if (config.modelName) platform::device::DeviceInfo::current().modelName = *config.modelName;
+    services::setMobileSiteRoot(settings->mobileSiteRoot());
+
+    auto process = std::unique_ptr<ClientProcess>(new ClientProcess());
+    process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));
+    auto& application = platform::ui::Application::shared();
+    application.setDelegate(process->delegate_);
+    process->delegate_->didFinishLaunching(application, {});
+    return process;
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+// The build-time settings of the client: site hosts, the built-in domain list,
+// the outside services' keys, ids and secrets. Read from one JSON file at start.
+// Secrets are never logged or shown.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Settings {
+    std::string siteHost;        // the mobile site
+    std::string mainHost;        // the main web host (update description)
+    std::string updateHost;      // the update host (domain list)
+    std::string domainList;      // built-in allow-list, entries joined by "&"
+    std::string statisticsAppKey;
+    std::string statisticsChannelId;
+    std::string shareAppKey;
+    std::string wechatAppId;
+    std::string wechatAppSecret;
+    std::string qqAppId;
+    std::string qzoneAppKey;
+    std::string pushAccessId;
+    std::string pushAccessKey;
+    std::string installedVersion;
+
+    // Reads and checks the file; on failure `error` says what is wrong.
+    static std::optional<Settings> load(const std::filesystem::path& file, std::string& error);
+
+    // Points the client at another site ("http://127.0.0.1:8080"): the mobile,
+    // main and update hosts become that host, and so does the domain list's first
+    // entry (the service's own domain). False when the address is no http site.
+    bool overrideSite(const std::string& siteAddress, std::string& error);
+
+    // "http://" + siteHost: the mobile site's root, no trailing slash.
+    std::string mobileSiteRoot() const { return "http://" + siteHost; }
+};
+
+}  // namespace app
