@@ -35,6 +35,12 @@ protected:
     LoadResult load(const std::string& path, const UrlLoader::LoadOptions& options = {}) const {
         return UrlLoader::loadSync(request(path), options);
     }
+    LoadResult send(const std::string& path, std::string method, std::string body) const {
+        auto withBody = request(path);
+        withBody.method = std::move(method);
+        withBody.body = std::move(body);
+        return UrlLoader::loadSync(withBody, {});
+    }
 
     testsupport::LoopbackServer server_;
 };
@@ -77,10 +83,7 @@ TEST_F(UrlLoaderTest, MethodHeadersAndBodyReachTheServer) {
     ASSERT_TRUE(posted.ok()) << posted.errorDescription;
     EXPECT_EQ(posted.response->statusCode, 201);
 
-    auto put = request("/submit");
-    put.method = "PUT";
-    put.body = "replacement";
-    ASSERT_TRUE(UrlLoader::loadSync(put, {}).ok());
+    ASSERT_TRUE(send("/submit", "PUT", "replacement").ok());
 
     const auto seen = server_.requests();
     ASSERT_EQ(seen.size(), 2u);
@@ -203,10 +206,7 @@ TEST_F(UrlLoaderTest, RedirectsAreFollowedWithinLimits) {
     EXPECT_EQ(moved.data, "arrived");
     EXPECT_EQ(moved.response->url.absoluteString(), server_.url("/new?from=old"));
 
-    auto form = request("/form");
-    form.method = "POST";
-    form.body = "x=1";
-    ASSERT_TRUE(UrlLoader::loadSync(form, {}).ok());
+    ASSERT_TRUE(send("/form", "POST", "x=1").ok());
     const auto seen = server_.requests();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[3].method, "GET");
