@@ -1,0 +1,96 @@
+#include "TestDevice.h"
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+
+namespace testsupport {
+
+void serveTestSite(LoopbackServer& server) {
+    auto page = [](const std::string& title) {
+        Reply reply;
+        reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" + title +
+                     "</body></html>";
+        return reply;
+    };
+    for (const char* path : {"/user/index.html", "/products/index.html", "/home/index.html", "/news/index.html",
+                             "/share/index.html", "/lead/", "/home/account.html", "/news/detail.html"})
+        server.route(path, page(path));
+    Reply fallback = page("page");
+    server.setDefault(fallback);
+}
+
+void TestDevice::SetUp() {
+    app::resetProcessWideState(true);
+    char pattern[] = "/tmp/pandori-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    dataDir_ = std::filesystem::path(made) / "data";
+    server_ = std::make_unique<LoopbackServer>();
+    serveTestSite(*server_);
+}
+
+void TestDevice::TearDown() {
+    if (process_) idle();
+    process_.reset();
+    app::resetProcessWideState(true);
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir_.parent_path(), ignored);
+}
+
+void TestDevice::launch(const std::string& modelName) {
+    app::LaunchConfig config;
+    config.settingsFile = std::filesystem::path(PANDORI_RESOURCES_DIR) / "settings.json";
+    config.resourcesDir = PANDORI_RESOURCES_DIR;
+    config.dataDir = dataDir_;
+    config.site = server_->baseUrl();
+    config.modelName = modelName;
+    config.manualClock = true;
+    std::string error;
+    process_ = app::ClientProcess::launch(config, error);
+    ASSERT_TRUE(process_) << error;
+}
+
+void TestDevice::idle() { ASSERT_TRUE(platform::RunLoop::main().runUntilIdle(20.0)); }
+
+void TestDevice::advance(double seconds) { platform::RunLoop::main().advance(seconds); }
+
+std::shared_ptr<QLBWebViewController> TestDevice::tabPage(int tab, int depth) const {
+    const auto& nav = delegate()->navTabItems.at(static_cast<std::size_t>(tab));
+    if (!nav) return nullptr;
+    const auto& stack = nav->viewControllers();
+    const auto index = depth < 0 ? static_cast<int>(stack.size()) - 1 : depth;
+    if (index < 0 || index >= static_cast<int>(stack.size())) return nullptr;
+    return std::dynamic_pointer_cast<QLBWebViewController>(stack[static_cast<std::size_t>(index)]);
+}
+
+std::shared_ptr<QLBLaunchWebViewController> TestDevice::launchPage(int depth) const {
+    const auto& nav = delegate()->launchItem;
+    if (!nav) return nullptr;
+    const auto& stack = nav->viewControllers();
+    const auto index = depth < 0 ? static_cast<int>(stack.size()) - 1 : depth;
+    if (index < 0 || index >= static_cast<int>(stack.size())) return nullptr;
+    return std::dynamic_pointer_cast<QLBLaunchWebViewController>(stack[static_cast<std::size_t>(index)]);
+}
+
+std::shared_ptr<platform::ui::ViewController> TestDevice::visible() const {
+    auto window = platform::ui::Application::shared().keyWindow();
+    return window ? window->visibleScreen() : nullptr;
+}
+
+void TestDevice::bridge(const std::shared_ptr<QLBWebViewController>& page, const std::string& address) {
+    page->webView()->navigate(address, platform::web::NavigationType::Other);
+}
+
+std::vector<std::string> TestDevice::logLines() const { return platform::Log::shared().lines(); }
+
+bool TestDevice::logged(const std::string& line) const {
+    const auto lines = logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,54 @@
+#pragma once
+// The test device: the whole client started fresh for each test, on a manual
+// clock, against a small test site on the loopback server. Every process-wide
+// value is reset before and after, so each test starts as a fresh process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/ClientProcess.h"
+#include "http/LoopbackServer.h"
+#include "platform/web/WebView.h"
+#include "web/QLBLaunchWebViewController.h"
+#include "web/QLBWebViewController.h"
+
+namespace testsupport {
+
+// The pages of the test site: every tab page, the launch page, the account
+// page, and /page/<anything>.html, each a small HTML document.
+void serveTestSite(LoopbackServer& server);
+
+class TestDevice : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the client; "iPhone Simulator" starts with the five tabs.
+    void launch(const std::string& modelName = "iPhone Simulator");
+    // Runs the main loop until all work, background loads included, is done.
+    void idle();
+    void advance(double seconds);
+
+    std::shared_ptr<LQAppDelegate> delegate() const { return process_->delegate(); }
+    std::shared_ptr<QLBWebViewController> tabPage(int tab, int depth = -1) const;
+    std::shared_ptr<QLBLaunchWebViewController> launchPage(int depth = -1) const;
+    // The screen the user sees.
+    std::shared_ptr<platform::ui::ViewController> visible() const;
+
+    // The page sends a bridge address (after its own document has loaded).
+    void bridge(const std::shared_ptr<QLBWebViewController>& page, const std::string& address);
+    std::string site(const std::string& path) const { return server_->url(path); }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    std::vector<std::string> logLines() const;
+    bool logged(const std::string& line) const;
+
+    std::unique_ptr<LoopbackServer> server_;
+    std::unique_ptr<app::ClientProcess> process_;
+
+private:
+    std::filesystem::path dataDir_;
+};
+
+}  // namespace testsupport
