@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "platform/core/Text.h"
+#include "platform/social/SharedInstance.h"
 #include "platform/store/AtomicFile.h"
 
 namespace platform::social {
 
 namespace {
-std::mutex gMutex;
-std::unique_ptr<ShareServiceClient> gShared;
+SharedInstance<ShareServiceClient>& instance() {
+    static SharedInstance<ShareServiceClient> shared;
+    return shared;
+}
 
 constexpr int kWeChatSession = 22;
 constexpr int kWeChatTimeline = 23;
@@ -59,16 +62,9 @@ bool isWeChatTarget(int target) {
     return target == kWeChatSession || target == kWeChatTimeline || target == kWeChatFavourite;
 }
 
-ShareServiceClient& ShareServiceClient::shared() {
-    std::lock_guard lock(gMutex);
-    if (!gShared) gShared = std::make_unique<ShareServiceClient>();
-    return *gShared;
-}
+ShareServiceClient& ShareServiceClient::shared() { return *instance().get(); }
 
-void ShareServiceClient::reset() {
-    std::lock_guard lock(gMutex);
-    gShared = std::make_unique<ShareServiceClient>();
-}
+void ShareServiceClient::reset() { instance().reset(); }
 
 void ShareServiceClient::registerApp(std::string_view appKey) {
     std::lock_guard lock(mutex_);

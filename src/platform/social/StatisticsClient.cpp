@@ -1,63 +1,52 @@
 #include "platform/social/StatisticsClient.h"
 
-#include <memory>
-
 #include "platform/core/Text.h"
+#include "platform/social/SharedInstance.h"
 
 namespace platform::social {
 
 namespace {
-std::mutex gMutex;
-std::unique_ptr<StatisticsClient> gShared;
+SharedInstance<StatisticsClient>& instance() {
+    static SharedInstance<StatisticsClient> shared;
+    return shared;
+}
 
 const char* onOff(bool value) { return value ? "on" : "off"; }
 }  // namespace
 
-StatisticsClient& StatisticsClient::shared() {
-    std::lock_guard lock(gMutex);
-    if (!gShared) gShared = std::make_unique<StatisticsClient>();
-    return *gShared;
-}
+StatisticsClient& StatisticsClient::shared() { return *instance().get(); }
 
-void StatisticsClient::reset() {
-    std::lock_guard lock(gMutex);
-    gShared = std::make_unique<StatisticsClient>();
-}
+void StatisticsClient::reset() { instance().reset(); }
 
 void StatisticsClient::setCrashReportEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
-    settings_.crashReportEnabled = enabled;
+    change([&](StatisticsSettings& s) { s.crashReportEnabled = enabled; });
 }
 
 void StatisticsClient::setChannelId(std::string channelId) {
-    std::lock_guard lock(mutex_);
-    settings_.channelId = std::move(channelId);
+    change([&](StatisticsSettings& s) { s.channelId = std::move(channelId); });
 }
 
 void StatisticsClient::setReportPolicy(ReportPolicy policy) {
-    std::lock_guard lock(mutex_);
-    settings_.reportPolicy = policy;
+    change([&](StatisticsSettings& s) { s.reportPolicy = policy; });
 }
 
 void StatisticsClient::setDebugOutput(bool enabled) {
-    std::lock_guard lock(mutex_);
-    settings_.debugOutput = enabled;
+    change([&](StatisticsSettings& s) { s.debugOutput = enabled; });
 }
 
 void StatisticsClient::setWifiOnly(bool wifiOnly) {
-    std::lock_guard lock(mutex_);
-    settings_.wifiOnly = wifiOnly;
+    change([&](StatisticsSettings& s) { s.wifiOnly = wifiOnly; });
 }
 
 void StatisticsClient::setSessionResumeInterval(double seconds) {
-    std::lock_guard lock(mutex_);
-    settings_.sessionResumeInterval = seconds;
+    change([&](StatisticsSettings& s) { s.sessionResumeInterval = seconds; });
 }
 
 void StatisticsClient::startWithAppKey(std::string_view appKey) {
-    std::lock_guard lock(mutex_);
-    settings_.appKey = SecretMark::of(appKey);
-    settings_.started = true;
+    change([&](StatisticsSettings& s) {
+        s.appKey = SecretMark::of(appKey);
+        s.started = true;
+    });
 }
 
 StatisticsSettings StatisticsClient::settings() const {

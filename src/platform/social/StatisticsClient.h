@@ -41,6 +41,12 @@ public:
     std::vector<std::string> stateLines() const;
 
 private:
+    template <class Change>
+    void change(Change&& apply) {
+        std::lock_guard lock(mutex_);
+        apply(settings_);
+    }
+
     mutable std::mutex mutex_;
     StatisticsSettings settings_;
 };

@@ -1,24 +1,21 @@
 #include "platform/social/WeChatLibrary.h"
 
+#include "platform/social/SharedInstance.h"
+
 namespace platform::social {
 
 namespace {
 constexpr std::size_t kKeptCalls = 256;
 
-std::mutex gMutex;
-std::shared_ptr<WeChatLibrary> gShared;
+SharedInstance<WeChatLibrary>& instance() {
+    static SharedInstance<WeChatLibrary> shared;
+    return shared;
+}
 }  // namespace
 
-std::shared_ptr<WeChatLibrary> WeChatLibrary::shared() {
-    std::lock_guard lock(gMutex);
-    if (!gShared) gShared = std::make_shared<WeChatLibrary>();
-    return gShared;
-}
+std::shared_ptr<WeChatLibrary> WeChatLibrary::shared() { return instance().get(); }
 
-void WeChatLibrary::reset() {
-    std::lock_guard lock(gMutex);
-    gShared = std::make_shared<WeChatLibrary>();
-}
+void WeChatLibrary::reset() { instance().reset(); }
 
 void WeChatLibrary::record(std::string call) const {
     if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin());
