@@ -151,10 +151,9 @@ void RunLoop::beginBackgroundWork() {
 }
 
 void RunLoop::endBackgroundWork() {
-    {
-        std::lock_guard lock(mutex_);
-        --background_;
-    }
+    // Notify under the lock: a waiter may destroy the loop as soon as it wakes.
+    std::lock_guard lock(mutex_);
+    --background_;
     changed_.notify_all();
 }
 
