@@ -1,0 +1,39 @@
+#include "console/Console.h"
+
+#include "console/LineReader.h"
+#include "platform/runloop/RunLoop.h"
+
+namespace console {
+
+namespace {
+// How long the idle loop sleeps at most before looking again.
+constexpr double kIdleSlice = 0.5;
+}  // namespace
+
+Console::Console(std::ostream& out, ConsoleFacts facts) : facts_(std::move(facts)), commands_(out, facts_) {}
+
+int Console::run(int fd, bool ownsFd) {
+    auto& loop = platform::RunLoop::main();
+    // The posted tasks only touch this object on the main thread; the reader is
+    // stopped (joined) before this function returns, and the queue is drained below.
+    LineReader reader(
+        fd, ownsFd, [this, &loop](std::string line) { loop.post([this, line = std::move(line)] { lines_.push_back(line); }); },
+        [this, &loop] { loop.post([this] { inputEnded_ = true; }); });
+
+    for (;;) {
+        loop.runPending();
+        if (!lines_.empty()) {
+            const std::string line = std::move(lines_.front());
+            lines_.pop_front();
+            if (commands_.execute(line) == Commands::Outcome::Quit) break;
+            continue;
+        }
+        if (inputEnded_) break;
+        loop.waitForWork(kIdleSlice);
+    }
+    reader.stop();
+    Commands::waitForIdle();
+    return 0;
+}
+
+}  // namespace console

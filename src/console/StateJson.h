@@ -1,0 +1,23 @@
+#pragma once
+// The state of the client as one JSON object: the page sets and their pages,
+// bars, overlays, pasteboard, outside clients, log and clock. Reading it
+// changes nothing (no view is built, no outside client is asked).
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/ViewController.h"
+
+namespace console {
+
+// What the console itself knows: the driver's WeChat answers and start-up time.
+struct ConsoleFacts {
+    bool wechatInstalled = true;
+    bool wechatApi = true;
+    std::optional<double> startupMs;
+};
+
+nlohmann::json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen);
+nlohmann::json stateJson(const ConsoleFacts& facts);
+
+}  // namespace console
