@@ -1,5 +1,6 @@
 #include "TestDevice.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/Log.h"
@@ -92,5 +93,54 @@ bool TestDevice::logged(const std::string& line) const {
     const auto lines = logLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+// --- Bridge and navigation helpers ---
+
+void TestDevice::follow(const std::shared_ptr<QLBWebViewController>& page, const std::string& address) {
+    page->webView()->navigate(address, platform::web::NavigationType::LinkClicked);
+}
+
+void TestDevice::bridge(const std::shared_ptr<QLBLaunchWebViewController>& page, const std::string& address) {
+    page->webView()->navigate(address, platform::web::NavigationType::Other);
+}
+
+namespace {
+bool pressItem(const platform::ui::BarItems& items, std::size_t index) {
+    if (index >= items.size() || !items[index] || !items[index]->customView) return false;
+    items[index]->customView->press();
+    return true;
+}
+std::vector<std::string> itemImages(const platform::ui::BarItems& items) {
+    std::vector<std::string> images;
+    for (const auto& item : items) images.push_back(item && item->customView ? item->customView->backgroundImage() : "");
+    return images;
+}
+}  // namespace
+
+bool TestDevice::pressLeftItem(platform::ui::ViewController& screen, std::size_t index) {
+    const auto items = screen.navigationItem().leftItems;  // a press may rebuild the bar
+    return pressItem(items, index);
+}
+
+bool TestDevice::pressRightItem(platform::ui::ViewController& screen, std::size_t index) {
+    const auto items = screen.navigationItem().rightItems;
+    return pressItem(items, index);
+}
+
+std::vector<std::string> TestDevice::leftItemImages(const platform::ui::ViewController& screen) {
+    return itemImages(screen.navigationItem().leftItems);
+}
+
+std::vector<std::string> TestDevice::rightItemImages(const platform::ui::ViewController& screen) {
+    return itemImages(screen.navigationItem().rightItems);
+}
+
+std::size_t TestDevice::logCount(const std::string& part) const {
+    const auto lines = logLines();
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+// --- end of bridge and navigation helpers ---
 
 }  // namespace testsupport

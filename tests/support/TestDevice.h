@@ -44,6 +44,22 @@ protected:
     std::vector<std::string> logLines() const;
     bool logged(const std::string& line) const;
 
+    // --- Bridge and navigation helpers (bridge, title bar, launch and share suites) ---
+    // The page follows a link the user tapped.
+    void follow(const std::shared_ptr<QLBWebViewController>& page, const std::string& address);
+    // The launch page sends a bridge address.
+    void bridge(const std::shared_ptr<QLBLaunchWebViewController>& page, const std::string& address);
+    // The test site's address without its port, as "newopen" builds it from a page's own address.
+    std::string siteWithoutPort(const std::string& path) const { return "http://127.0.0.1" + path; }
+    // Taps a bar button of a screen's navigation item; false when there is none at that place.
+    static bool pressLeftItem(platform::ui::ViewController& screen, std::size_t index);
+    static bool pressRightItem(platform::ui::ViewController& screen, std::size_t index);
+    // The background images of a screen's bar buttons, left or right, in order.
+    static std::vector<std::string> leftItemImages(const platform::ui::ViewController& screen);
+    static std::vector<std::string> rightItemImages(const platform::ui::ViewController& screen);
+    std::size_t logCount(const std::string& part) const;
+    // --- end of bridge and navigation helpers ---
+
     std::unique_ptr<LoopbackServer> server_;
     std::unique_ptr<app::ClientProcess> process_;
 
