@@ -1,0 +1,115 @@
+// Start-up: the user agent's tail from the source id and the device identifier,
+// and the "UserAgent" default that is registered, never stored.
+#include "support/TestDevice.h"
+
+#include <fstream>
+
+#include "app/Globals.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/store/UserDefaults.h"
+#include "services/SystemVersion.h"
+#include "platform/web/WebEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TestDevice;
+
+class UserAgentTest : public TestDevice {
+protected:
+    // Starts the client on a copy of the resources whose "sourceid.dat" holds
+    // `sourceId`, or has none at all.
+    void launchWithSourceId(const std::optional<std::string>& sourceId) {
+        const fs::path resources = dataDir().parent_path() / "resources";
+        fs::copy(PANDORI_RESOURCES_DIR, resources, fs::copy_options::recursive);
+        fs::remove(resources / "sourceid.dat");
+        if (sourceId) std::ofstream(resources / "sourceid.dat", std::ios::binary) << *sourceId;
+        app::LaunchConfig config;
+        config.settingsFile = resources / "settings.json";
+        config.resourcesDir = resources;
+        config.dataDir = dataDir();
+        config.site = server_->baseUrl();
+        config.modelName = "iPhone Simulator";
+        config.manualClock = true;
+        std::string error;
+        process_ = app::ClientProcess::launch(config, error);
+        ASSERT_TRUE(process_) << error;
+        idle();
+    }
+
+    static std::string expectedAgent(const std::string& sourceId) {
+        return platform::web::LoadingEngine().baseUserAgent() + ";qlb-iphone;{mac:" + gStrToken + "};{token:" + gStrToken +
+               "};{extendID:" + sourceId + "}";
+    }
+
+    std::string lastPageAgent() const {
+        const auto requests = server_->requests();
+        return requests.empty() ? "" : requests.back().header("User-Agent").value_or("");
+    }
+};
+
+TEST_F(UserAgentTest, TheSourceIdLosesItsLineFeedsOnly) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        std::string extendId;
+    };
+    const Case cases[] = {
+        {"two lines joined", std::string("first\nsecond\n"), "firstsecond"},
+        {"CRLF keeps the CR", std::string("first\r\nsecond\r\n"), "first\rsecond\r"},
+        {"empty file", std::string(""), ""},
+        {"missing file", std::nullopt, ""},
+        {"not UTF-8", std::string("\xff\xfe\n"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        launchWithSourceId(c.file);
+        ASSERT_EQ(gStrToken.size(), 36u);
+        const auto registered = platform::store::UserDefaults::standard().stringForKey("UserAgent");
+        EXPECT_EQ(registered, expectedAgent(c.extendId));
+        // A carriage return cannot travel in an HTTP header: such a request is
+        // refused by the URL loading rather than sent with a broken header.
+        if (c.extendId.find('\r') == std::string::npos) EXPECT_EQ(lastPageAgent(), expectedAgent(c.extendId));
+        else EXPECT_TRUE(server_->requests().empty());
+    }
+}
+
+TEST_F(UserAgentTest, EveryPageRequestCarriesTheRegisteredAgent) {
+    launch();
+    idle();
+    const auto agent = platform::store::UserDefaults::standard().stringForKey("UserAgent");
+    ASSERT_TRUE(agent);
+    const auto requests = server_->requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& request : requests) EXPECT_EQ(request.header("User-Agent"), agent) << request.path();
+}
+
+TEST_F(UserAgentTest, TheAgentIsRegisteredNotPersistedAndTheIdentifierSurvivesARestart) {
+    launch();
+    idle();
+    const std::string firstToken = gStrToken;
+    auto& defaults = platform::store::UserDefaults::standard();
+    EXPECT_FALSE(defaults.persistentHas("UserAgent"));
+    defaults.synchronize();
+
+    // A second run on the same data folder: a fresh process, same keychain.
+    process_.reset();
+    app::resetProcessWideState(true);
+    EXPECT_EQ(gStrToken, "");
+    launch();
+    idle();
+    EXPECT_FALSE(platform::store::UserDefaults::standard().persistentHas("UserAgent"));
+    EXPECT_EQ(gStrToken, firstToken);
+    EXPECT_EQ(platform::store::UserDefaults::standard().stringForKey("UserAgent"), expectedAgent("pandori-enterprise"));
+}
+
+TEST_F(UserAgentTest, StartUpRecordsTheSystemVersion) {
+    EXPECT_EQ(gStrSysVersion, "7.0");
+    platform::device::DeviceInfo::current().systemVersion = "6.1";
+    launch();
+    EXPECT_EQ(gStrSysVersion, "6.1");
+}
+
+}  // namespace
