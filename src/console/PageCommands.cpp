@@ -1,5 +1,6 @@
 // Commands that play the user or the page on one screen: tabs, navigations,
 // loads, progress, pull to refresh, script answers, bar buttons and swipes.
+#include <functional>
 #include <map>
 
 #include "console/ArgReaders.h"
@@ -24,12 +25,19 @@ std::optional<pweb::NavigationType> navigationType(const std::string& name) {
     return found->second;
 }
 
-CommandResult navigateTo(const std::string& page, const std::string& address, pweb::NavigationType type) {
+// Runs `action` on the page container that `page` addresses.
+CommandResult onContainer(const std::string& page, const std::function<CommandResult(const PageParts&)>& action) {
     std::string error;
     const auto parts = readContainer(page, error);
     if (!parts) return error;
-    if (!parts->webView()->navigate(address, type)) return "'" + address + "' is no valid address";
-    return std::nullopt;
+    return action(*parts);
+}
+
+CommandResult navigateTo(const std::string& page, const std::string& address, pweb::NavigationType type) {
+    return onContainer(page, [&](const PageParts& parts) -> CommandResult {
+        if (!parts.webView()->navigate(address, type)) return "'" + address + "' is no valid address";
+        return std::nullopt;
+    });
 }
 
 CommandResult selectTab(const std::string& word, bool tapped) {
@@ -78,19 +86,17 @@ void Commands::addPageCommands() {
     add("bridge", "PAGE qlbcallback://COMMAND?PARAMS", "the page sends a bridge address", 2, 2, [](const CommandArgs& args) {
         return navigateTo(args.words[0], args.words[1], pweb::NavigationType::Other);
     });
-    add("frame", "PAGE URL", "a frame of the page starts loading", 2, 2, [](const CommandArgs& args) -> CommandResult {
-        std::string error;
-        const auto parts = readContainer(args.words[0], error);
-        if (!parts) return error;
-        if (!parts->webView()->loadFrame(args.words[1])) return "'" + args.words[1] + "' is no valid address";
-        return std::nullopt;
+    add("frame", "PAGE URL", "a frame of the page starts loading", 2, 2, [](const CommandArgs& args) {
+        return onContainer(args.words[0], [&](const PageParts& parts) -> CommandResult {
+            if (!parts.webView()->loadFrame(args.words[1])) return "'" + args.words[1] + "' is no valid address";
+            return std::nullopt;
+        });
     });
-    add("finish", "PAGE", "a frame of the page finishes loading", 1, 1, [](const CommandArgs& args) -> CommandResult {
-        std::string error;
-        const auto parts = readContainer(args.words[0], error);
-        if (!parts) return error;
-        parts->webView()->finishFrame();
-        return std::nullopt;
+    add("finish", "PAGE", "a frame of the page finishes loading", 1, 1, [](const CommandArgs& args) {
+        return onContainer(args.words[0], [](const PageParts& parts) -> CommandResult {
+            parts.webView()->finishFrame();
+            return std::nullopt;
+        });
     });
     add("fail", "PAGE CODE", "a load of the page fails with the error code (e.g. -1009 offline)", 2, 2,
         [](const CommandArgs& args) -> CommandResult {
@@ -113,25 +119,23 @@ void Commands::addPageCommands() {
             tracker->report(static_cast<float>(*value));
             return std::nullopt;
         });
-    add("pull", "PAGE", "the user pulls the page down to refresh it", 1, 1, [](const CommandArgs& args) -> CommandResult {
-        std::string error;
-        const auto parts = readContainer(args.words[0], error);
-        if (!parts) return error;
-        parts->webView();
-        if (const auto control = parts->refreshControl()) control->pull();
-        else if (const auto view = parts->pullToRefreshView()) view->pull();
-        else return "the page has nothing to pull";
-        return std::nullopt;
+    add("pull", "PAGE", "the user pulls the page down to refresh it", 1, 1, [](const CommandArgs& args) {
+        return onContainer(args.words[0], [](const PageParts& parts) -> CommandResult {
+            parts.webView();  // the refresh parts exist once the view is built
+            if (const auto control = parts.refreshControl()) control->pull();
+            else if (const auto view = parts.pullToRefreshView()) view->pull();
+            else return "the page has nothing to pull";
+            return std::nullopt;
+        });
     });
     add("answer-script", "PAGE SCRIPT... = VALUE", "the page answers SCRIPT with VALUE from now on", 2, std::nullopt,
-        [](const CommandArgs& args) -> CommandResult {
-            std::string error;
-            const auto parts = readContainer(args.words[0], error);
-            if (!parts) return error;
-            const auto split = scriptAndValue(args.rest.substr(args.words[0].size()));
-            if (!split) return "usage: answer-script PAGE SCRIPT... = VALUE";
-            parts->webView()->answerScript(split->first, split->second);
-            return std::nullopt;
+        [](const CommandArgs& args) {
+            return onContainer(args.words[0], [&](const PageParts& parts) -> CommandResult {
+                const auto split = scriptAndValue(args.rest.substr(args.words[0].size()));
+                if (!split) return "usage: answer-script PAGE SCRIPT... = VALUE";
+                parts.webView()->answerScript(split->first, split->second);
+                return std::nullopt;
+            });
         });
     add("press", "PAGE left|right N", "press bar button N of the page's left or right items", 3, 3,
         [](const CommandArgs& args) -> CommandResult {
@@ -150,15 +154,14 @@ void Commands::addPageCommands() {
             button->customView->press();
             return std::nullopt;
         });
-    add("swipe", "PAGE left|right", "the user swipes across the page", 2, 2, [](const CommandArgs& args) -> CommandResult {
-        std::string error;
-        const auto parts = readContainer(args.words[0], error);
-        if (!parts) return error;
-        if (!parts->page) return "only tab pages follow swipes";
-        if (args.words[1] == "right") parts->page->respondsToSwipeGesture(1);
-        else if (args.words[1] == "left") parts->page->respondsToSwipeGesture(2);
-        else return "expected left or right";
-        return std::nullopt;
+    add("swipe", "PAGE left|right", "the user swipes across the page", 2, 2, [](const CommandArgs& args) {
+        return onContainer(args.words[0], [&](const PageParts& parts) -> CommandResult {
+            if (!parts.page) return "only tab pages follow swipes";
+            if (args.words[1] == "right") parts.page->respondsToSwipeGesture(1);
+            else if (args.words[1] == "left") parts.page->respondsToSwipeGesture(2);
+            else return "expected left or right";
+            return std::nullopt;
+        });
     });
 }
 

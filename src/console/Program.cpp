@@ -24,17 +24,6 @@ int fail(std::string message) {
     return 2;
 }
 
-app::LaunchConfig launchConfig(const ProgramOptions& options) {
-    app::LaunchConfig config;
-    config.settingsFile = options.settingsFile;
-    config.resourcesDir = options.resourcesDir;
-    config.dataDir = options.dataDir;
-    config.site = options.site;
-    config.modelName = options.modelName;
-    config.manualClock = options.manualClock;
-    return config;
-}
-
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::filesystem::path& resourcesDir,
@@ -54,10 +43,10 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
         if (input < 0) return fail(options.scriptFile->string() + ": " + std::strerror(errno));
     }
 
-    app::resetProcessWideState(options.manualClock);
+    app::resetProcessWideState(options.launch.manualClock);
     if (options.echoLog) platform::Log::shared().setEcho(true);
     std::string error;
-    auto process = app::ClientProcess::launch(launchConfig(options), error);
+    auto process = app::ClientProcess::launch(options.launch, error);
     if (!process) {
         if (options.scriptFile) ::close(input);
         return fail(error);
@@ -75,7 +64,7 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
     }
     process.reset();
     // Views, loads and worker threads end here, before static destruction.
-    app::resetProcessWideState(options.manualClock);
+    app::resetProcessWideState(options.launch.manualClock);
     return status;
 }
 

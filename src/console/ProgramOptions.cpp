@@ -14,20 +14,22 @@ std::filesystem::path defaultDataDir() {
 
 ParsedOptions parseOptions(const std::vector<std::string>& args, const std::filesystem::path& resourcesDir) {
     ProgramOptions options;
-    options.resourcesDir = resourcesDir;
-    options.settingsFile = resourcesDir / "settings.json";
-    options.dataDir = defaultDataDir();
+    app::LaunchConfig& launch = options.launch;
+    launch.resourcesDir = resourcesDir;
+    launch.settingsFile = resourcesDir / "settings.json";
+    launch.dataDir = defaultDataDir();
+    launch.modelName = "iPhone";
 
     using Setter = std::function<void(const std::string&)>;
     const std::map<std::string, Setter> withValue{
-        {"--settings", [&](const std::string& v) { options.settingsFile = v; }},
-        {"--site", [&](const std::string& v) { options.site = v; }},
-        {"--data", [&](const std::string& v) { options.dataDir = v; }},
-        {"--model", [&](const std::string& v) { options.modelName = v; }},
+        {"--settings", [&](const std::string& v) { launch.settingsFile = v; }},
+        {"--site", [&](const std::string& v) { launch.site = v; }},
+        {"--data", [&](const std::string& v) { launch.dataDir = v; }},
+        {"--model", [&](const std::string& v) { launch.modelName = v; }},
         {"--script", [&](const std::string& v) { options.scriptFile = std::filesystem::path(v); }},
     };
     const std::map<std::string, bool*> flags{
-        {"--manual-clock", &options.manualClock}, {"--echo-log", &options.echoLog}, {"--help", &options.help},
+        {"--manual-clock", &launch.manualClock}, {"--echo-log", &options.echoLog}, {"--help", &options.help},
         {"-h", &options.help}};
 
     for (std::size_t i = 0; i < args.size(); ++i) {

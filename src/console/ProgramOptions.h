@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/ClientProcess.h"
+
 namespace console {
 
 struct ProgramOptions {
-    std::filesystem::path settingsFile;
-    std::filesystem::path resourcesDir;
-    std::filesystem::path dataDir;
-    std::optional<std::string> site;
-    std::string modelName = "iPhone";
+    app::LaunchConfig launch;  // settings, bundle, data folder, site, model, clock
     std::optional<std::filesystem::path> scriptFile;
-    bool manualClock = false;
     bool echoLog = false;
     bool help = false;
 };
