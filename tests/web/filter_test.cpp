@@ -1,0 +1,177 @@
+// The filtering URL cache: hosts outside the domain list get a one-blank
+// answer that is never stored; allowed hosts and host-less addresses get the
+// cache's own answer; a reset cache filters nothing.
+#include <sys/stat.h>
+
+#include "platform/net/UrlCache.h"
+#include "platform/net/UrlLoader.h"
+#include "platform/store/AppDirectories.h"
+#include "support/TestDevice.h"
+#include "web/DomainList.h"
+#include "web/FilteredWebCache.h"
+
+namespace {
+
+namespace net = platform::net;
+namespace fs = std::filesystem;
+
+net::UrlRequest requestFor(const std::string& address) {
+    auto url = net::Url::parse(address);
+    EXPECT_TRUE(url) << address;
+    return net::UrlRequest{url.value_or(*net::Url::parse("http://invalid/"))};
+}
+
+bool isBlockedAnswer(const std::shared_ptr<const net::CachedUrlResponse>& answer) {
+    return answer && answer->data == " " && answer->response.mimeType == "text/plain" &&
+           answer->response.expectedContentLength == 1 && !answer->response.textEncodingName;
+}
+
+class FilterLookupTest : public ::testing::Test {
+protected:
+    void TearDown() override { web::resetDomainList(); }
+    FilteredWebCache cache_{1024 * 1024, 0, std::nullopt};
+};
+
+TEST_F(FilterLookupTest, AnEntryMatchesOnLabelBoundariesOnly) {
+    struct Case {
+        const char* list;
+        const char* host;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"vendor.com", "vendor.com", true},
+        {"vendor.com", "m.vendor.com", true},
+        {"vendor.com", "vendor.com.cn", true},
+        {"vendor.com", "a.b.vendor.com.cn", true},
+        {"vendor.com", "evilvendor.com", false},
+        {"vendor.com", "vendor.comevil.net", false},
+        {"vendor.com", "vendor.co", false},
+        {"vendor.com", "M.VENDOR.COM", false},
+        {"vendor.com", "other.net", false},
+        {"other.net&vendor.com", "m.vendor.com", true},
+        {"vendor.com\n", "m.vendor.com", false},
+        {" vendor.com", "m.vendor.com", false},
+        {"", "m.vendor.com", false},
+        {"&&", "m.vendor.com", false},
+        {"0.0.1", "127.0.0.1", true},
+        {"27.0.0.1", "127.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " / " + c.host);
+        web::replaceDomainList(c.list);
+        const auto answer = cache_.cachedResponseForRequest(requestFor(std::string("http://") + c.host + "/page.html"));
+        if (c.allowed) EXPECT_FALSE(answer);
+        else EXPECT_TRUE(isBlockedAnswer(answer));
+    }
+}
+
+TEST_F(FilterLookupTest, TheBlockedAnswerCarriesTheRequestAddressAndIsNotStored) {
+    web::replaceDomainList("vendor.com");
+    const auto request = requestFor("http://blocked.example/a.js");
+    const auto answer = cache_.cachedResponseForRequest(request);
+    ASSERT_TRUE(isBlockedAnswer(answer));
+    EXPECT_EQ(answer->response.url.absoluteString(), "http://blocked.example/a.js");
+    EXPECT_EQ(cache_.currentMemoryUsage(), 0u);
+
+    // Once the host is allowed the cache has nothing for it: it loads at once.
+    web::replaceDomainList("vendor.com&blocked.example");
+    EXPECT_FALSE(cache_.cachedResponseForRequest(request));
+}
+
+TEST_F(FilterLookupTest, AnAddressWithoutHostGetsTheCachesOwnAnswer) {
+    web::replaceDomainList("");
+    const auto request = requestFor("file:///app/wifi.html");
+    EXPECT_FALSE(cache_.cachedResponseForRequest(request));
+
+    net::CachedUrlResponse stored;
+    stored.response.url = request.url;
+    stored.response.statusCode = 200;
+    stored.response.mimeType = "text/html";
+    stored.data = "<p>kept</p>";
+    cache_.storeCachedResponse(stored, request);
+    const auto answer = cache_.cachedResponseForRequest(request);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->data, "<p>kept</p>");
+    // Every address with a host is blocked by a list of one empty entry.
+    EXPECT_TRUE(isBlockedAnswer(cache_.cachedResponseForRequest(requestFor("http://anything.example/"))));
+}
+
+TEST_F(FilterLookupTest, AllowedHostsGetStoredAnswers) {
+    web::replaceDomainList("vendor.com");
+    const auto request = requestFor("http://m.vendor.com/page.html");
+    net::CachedUrlResponse stored;
+    stored.response.url = request.url;
+    stored.response.statusCode = 200;
+    stored.response.mimeType = "text/html";
+    stored.data = "<p>cached</p>";
+    cache_.storeCachedResponse(stored, request);
+    const auto answer = cache_.cachedResponseForRequest(request);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->data, "<p>cached</p>");
+}
+
+// The filter as the pages meet it: real loads through the shared cache.
+class FilterScenarioTest : public testsupport::TestDevice {
+protected:
+    net::LoadResult loadThroughSharedCache(const std::string& address) {
+        net::UrlLoader::LoadOptions options;
+        options.cache = net::UrlCache::shared();
+        return net::UrlLoader::loadSync(requestFor(address), options);
+    }
+};
+
+TEST_F(FilterScenarioTest, ABlockedHostIsNeverContactedAndLoadsAtOnceWhenAllowed) {
+    launch();
+    idle();
+    const auto before = server_->requests().size();
+    web::replaceDomainList("vendor.com");
+
+    const auto blocked = loadThroughSharedCache(site("/page/blocked.html"));
+    ASSERT_TRUE(blocked.ok());
+    EXPECT_EQ(blocked.data, " ");
+    EXPECT_EQ(blocked.response->mimeType, "text/plain");
+    EXPECT_EQ(server_->requests().size(), before);
+
+    // A page of the blocked host shows the blank answer.
+    delegate()->tabBarController->tapTab(2);
+    idle();
+    EXPECT_EQ(tabPage(2)->webView()->documentBody(), " ");
+    EXPECT_EQ(server_->requests().size(), before);
+
+    web::replaceDomainList("vendor.com&127.0.0.1");
+    const auto allowed = loadThroughSharedCache(site("/page/blocked.html"));
+    ASSERT_TRUE(allowed.ok());
+    EXPECT_NE(allowed.data, " ");
+    EXPECT_EQ(server_->requestCount("/page/blocked.html"), 1u);
+}
+
+TEST_F(FilterScenarioTest, AfterResetNothingIsFiltered) {
+    launch();
+    idle();
+    web::replaceDomainList("vendor.com");
+    resetURLCache();
+    const auto shared = net::UrlCache::shared();
+    EXPECT_EQ(shared->memoryCapacity(), 0u);
+    EXPECT_EQ(shared->diskCapacity(), 0u);
+    const auto result = loadThroughSharedCache(site("/page/after-reset.html"));
+    ASSERT_TRUE(result.ok());
+    EXPECT_NE(result.data, " ");
+    EXPECT_EQ(server_->requestCount("/page/after-reset.html"), 1u);
+}
+
+TEST_F(FilterScenarioTest, TheInstalledCacheFiltersAndKeepsItsStoreInThePrivateTemporaryFolder) {
+    launch();
+    idle();
+    const auto shared = net::UrlCache::shared();
+    ASSERT_TRUE(std::dynamic_pointer_cast<FilteredWebCache>(shared));
+    EXPECT_EQ(shared->memoryCapacity(), 4u * 1024 * 1024);
+    EXPECT_EQ(shared->diskCapacity(), 20u * 1024 * 1024);
+    const auto temporary = platform::store::AppDirectories::current().temporary();
+    EXPECT_EQ(fs::relative(temporary, dataDir()).begin()->string(), "tmp");
+    EXPECT_TRUE(fs::exists(temporary / "url.cache"));
+    struct stat info {};
+    ASSERT_EQ(stat(temporary.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace
