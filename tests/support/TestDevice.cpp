@@ -141,6 +141,16 @@ std::size_t TestDevice::logCount(const std::string& part) const {
         std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
 }
 
+std::string TestDevice::siteOnLocalhost(const std::string& path) const {
+    return "http://localhost:" + std::to_string(server_->port()) + path;
+}
+
+std::shared_ptr<QLBWebViewController> TestDevice::launchToHome() {
+    launch();
+    idle();
+    return tabPage(2);
+}
+
 // --- end of bridge and navigation helpers ---
 
 }  // namespace testsupport

@@ -58,6 +58,10 @@ protected:
     static std::vector<std::string> leftItemImages(const platform::ui::ViewController& screen);
     static std::vector<std::string> rightItemImages(const platform::ui::ViewController& screen);
     std::size_t logCount(const std::string& part) const;
+    // The test site's address on host "localhost", which the allow-list does not hold.
+    std::string siteOnLocalhost(const std::string& path) const;
+    // Starts with the five tabs and returns the home tab's root page once loaded.
+    std::shared_ptr<QLBWebViewController> launchToHome();
     // --- end of bridge and navigation helpers ---
 
     std::unique_ptr<LoopbackServer> server_;

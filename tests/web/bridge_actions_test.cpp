@@ -26,9 +26,7 @@ class BridgeActionsTest : public TestDevice {
 protected:
     void SetUp() override {
         TestDevice::SetUp();
-        launch();
-        idle();
-        home = tabPage(2);
+        home = launchToHome();
         ASSERT_TRUE(home);
     }
 
@@ -216,7 +214,7 @@ TEST_F(BridgeActionsTest, LoginAnswerForAPageThatIsGoneIsDropped) {
 TEST_F(BridgeActionsTest, LoginAnswerForAPageNowOnAnUntrustedHostIsDropped) {
     bridge(home, "qlbcallback://wx_login");
     idle();
-    follow(home, "http://localhost:" + site("").substr(std::string("http://127.0.0.1:").size()) + "/page/elsewhere.html");
+    follow(home, siteOnLocalhost("/page/elsewhere.html"));
     idle();
     ASSERT_TRUE(home->webView()->documentUrl()->starts_with("http://localhost:"));
     ASSERT_TRUE(client().reportLogin(true, {{"nickname", "n"}}));

@@ -13,15 +13,10 @@ class BridgeGateTest : public TestDevice {
 protected:
     void SetUp() override {
         TestDevice::SetUp();
-        launch();
-        idle();
-        home = tabPage(2);
+        home = launchToHome();
         ASSERT_TRUE(home);
     }
 
-    std::string localhost(const std::string& path) const {
-        return "http://localhost:" + site("").substr(std::string("http://127.0.0.1:").size()) + path;
-    }
     bool tabBarHidden() const { return delegate()->tabBarController->tabBarHidden(); }
 
     // What a stray command could change.
@@ -49,15 +44,15 @@ protected:
 };
 
 TEST_F(BridgeGateTest, UntrustedDocumentCannotUseTheBridge) {
-    follow(home, localhost("/page/other.html"));
+    follow(home, siteOnLocalhost("/page/other.html"));
     idle();
-    ASSERT_EQ(home->webView()->documentUrl(), localhost("/page/other.html"));
+    ASSERT_EQ(home->webView()->documentUrl(), siteOnLocalhost("/page/other.html"));
     bridge(home, "qlbcallback://hidetab?secret=abc");
     idle();
     EXPECT_FALSE(tabBarHidden());
     EXPECT_EQ(logCount("bridge refused from untrusted page: hidetab"), 1u);
     EXPECT_EQ(logCount("secret"), 0u) << "only the command name is logged";
-    EXPECT_EQ(home->webView()->documentUrl(), localhost("/page/other.html"));
+    EXPECT_EQ(home->webView()->documentUrl(), siteOnLocalhost("/page/other.html"));
 }
 
 TEST_F(BridgeGateTest, OwnOfflinePageMayUseTheBridge) {

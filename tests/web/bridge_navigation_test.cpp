@@ -14,9 +14,7 @@ class BridgeNavigationTest : public TestDevice {
 protected:
     void SetUp() override {
         TestDevice::SetUp();
-        launch();
-        idle();
-        home = tabPage(2);
+        home = launchToHome();
         ASSERT_TRUE(home);
     }
 

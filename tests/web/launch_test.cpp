@@ -23,9 +23,6 @@ protected:
 
     std::shared_ptr<platform::ui::NavigationController> nav() const { return delegate()->launchItem; }
     bool barHidden() const { return nav()->navigationBar().hidden; }
-    std::string localhost(const std::string& path) const {
-        return "http://localhost:" + site("").substr(std::string("http://127.0.0.1:").size()) + path;
-    }
     void expectTabsWithHomeSelected() {
         auto tabs = delegate()->tabBarController;
         ASSERT_TRUE(tabs);
@@ -125,9 +122,9 @@ TEST_F(LaunchPageTest, TabPageCommandsAndUnknownNamesAreRefused) {
 }
 
 TEST_F(LaunchPageTest, UntrustedDocumentCannotUseTheBridgeButTheOfflinePageCan) {
-    first->webView()->navigate(localhost("/page/x.html"), platform::web::NavigationType::LinkClicked);
+    first->webView()->navigate(siteOnLocalhost("/page/x.html"), platform::web::NavigationType::LinkClicked);
     idle();
-    ASSERT_EQ(first->webView()->documentUrl(), localhost("/page/x.html"));
+    ASSERT_EQ(first->webView()->documentUrl(), siteOnLocalhost("/page/x.html"));
     bridge(first, "qlbcallback://finishlogin");
     idle();
     EXPECT_EQ(logCount("bridge refused from untrusted page: finishlogin"), 1u);
