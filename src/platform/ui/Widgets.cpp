@@ -5,7 +5,9 @@
 namespace platform::ui {
 
 double Fade::valueAt(double now) const {
-    if (now <= start || duration <= 0) return now < start ? from : to;
+    if (duration <= 0) return now < start ? from : to;
+    // A fade that has just begun still shows where it started.
+    if (now <= start) return from;
     if (now >= start + duration) return to;
     return from + (to - from) * (now - start) / duration;
 }
