@@ -1,0 +1,286 @@
+// The page container: escaped start addresses, failures and the offline page,
+// pull to refresh, SetNetwork, the refresh title and the progress bar's fades.
+#include <algorithm>
+
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/ReachabilityMonitor.h"
+#include "platform/ui/Application.h"
+#include "services/TVKReachabilityWatcher.h"
+#include "support/TestDevice.h"
+
+namespace {
+
+using platform::device::DeviceInfo;
+using platform::device::NetworkStatus;
+using platform::device::SimulatedNetwork;
+using testsupport::TestDevice;
+
+constexpr const char* kIdleTitle = "下拉开始刷新";
+constexpr const char* kBusyTitle = "加载中，请稍候...";
+
+class ContainerTest : public TestDevice {
+protected:
+    // The client on the tabs, every load done; the home tab is shown.
+    std::shared_ptr<QLBWebViewController> startOnHome() {
+        launch();
+        idle();
+        return tabPage(2);
+    }
+
+    // A page opened on the home tab with `address` as its start address.
+    std::shared_ptr<QLBWebViewController> openOnHome(const std::string& address) {
+        auto page = QLBWebViewController::create();
+        page->url = address;
+        delegate()->navTabItems[2]->push(page, false);
+        idle();
+        return page;
+    }
+
+    static bool showsOfflinePage(const std::shared_ptr<QLBWebViewController>& page) {
+        const auto shown = page->webView()->mainDocumentUrl().value_or("");
+        return shown.starts_with("file:") && page->webView()->documentUrl() == shown;
+    }
+
+    static std::vector<std::string> setNetworkCalls(const std::shared_ptr<QLBWebViewController>& page) {
+        std::vector<std::string> calls;
+        for (const auto& script : page->webView()->evaluatedScripts())
+            if (script.starts_with("javascript:SetNetwork(")) calls.push_back(script);
+        return calls;
+    }
+
+    void listenAndReport(NetworkStatus status) {
+        auto watcher = TVKReachabilityWatcher::sharedWatcher();
+        if (!watcher->listening()) watcher->startListening();
+        SimulatedNetwork::report(status);
+        idle();
+    }
+};
+
+TEST_F(ContainerTest, StartAddressesAreEscapedOnceWhenTheViewIsBuilt) {
+    struct Case {
+        const char* path;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"/page/a b.html", "/page/a%20b.html"},
+        {"/page/商品.html", "/page/%E5%95%86%E5%93%81.html"},
+        {"/page/a%20b.html", "/page/a%2520b.html"},
+        {"/page/x.html?q=1&r=a+b#top", "/page/x.html?q=1&r=a+b%23top"},
+        {"/page/-_.!~*'()ok.html", "/page/-_.!~*'()ok.html"},
+    };
+    startOnHome();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto page = openOnHome(site(c.path));
+        EXPECT_EQ(page->url, site(c.escaped));
+        EXPECT_EQ(page->webView()->mainDocumentUrl(), site(c.escaped));
+        EXPECT_FALSE(showsOfflinePage(page));
+    }
+}
+
+TEST_F(ContainerTest, AnAddressSetByTabSelectionIsLoadedUnchanged) {
+    auto home = startOnHome();
+    auto page = openOnHome(site("/page/opened.html"));
+    // Tab selection sets the start address; it goes out as it stands.
+    page->url = site("/page/a%20b.html");
+    page->refreshPage();
+    idle();
+    EXPECT_EQ(page->url, site("/page/a%20b.html"));
+    EXPECT_EQ(page->webView()->mainDocumentUrl(), site("/page/a%20b.html"));
+    EXPECT_EQ(server_->requestCount("/page/a%20b.html"), 1u);
+}
+
+TEST_F(ContainerTest, FailuresShowTheOfflinePageExceptCancelsAndBadRedirectsOnline) {
+    struct Case {
+        int code;
+        bool online;
+        bool offlinePage;
+    };
+    const Case cases[] = {
+        {-999, true, false}, {-1010, true, false}, {-1009, true, true}, {-1001, true, true},
+        {-1004, true, true}, {-999, false, true},  {-1010, false, true}, {-1009, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.online ? " online" : " offline"));
+        TearDown();
+        SetUp();
+        auto home = startOnHome();
+        if (!c.online) listenAndReport(NetworkStatus::NotReachable);
+        home->webView()->failLoad(c.code);
+        idle();
+        EXPECT_EQ(showsOfflinePage(home), c.offlinePage);
+        if (!c.offlinePage) EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
+    }
+}
+
+TEST_F(ContainerTest, BeforeAnyReportACancelledLoadLeavesThePage) {
+    auto home = startOnHome();
+    ASSERT_FALSE(TVKReachabilityWatcher::sharedWatcher()->netstatus());
+    home->webView()->failLoad(-999);
+    idle();
+    EXPECT_FALSE(showsOfflinePage(home));
+}
+
+TEST_F(ContainerTest, PullingOnTheOfflinePageLoadsTheAddressAndResetsShareInfo) {
+    auto home = startOnHome();
+    home->webView()->failLoad(-1009);
+    idle();
+    ASSERT_TRUE(showsOfflinePage(home));
+    home->strShareTitle = "from the page";
+    const auto before = server_->requestCount("/home/index.html");
+
+    home->refreshControl()->pull();
+    idle();
+
+    EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
+    EXPECT_EQ(home->strShareTitle, "Pandori");
+    EXPECT_EQ(server_->requestCount("/home/index.html"), before + 1);
+}
+
+TEST_F(ContainerTest, PullingOnASitePageReloadsTheDocumentAndKeepsShareInfo) {
+    auto home = startOnHome();
+    home->webView()->navigate(site("/page/inner.html"), platform::web::NavigationType::LinkClicked);
+    idle();
+    home->strShareTitle = "from the page";
+
+    home->refreshControl()->pull();
+    idle();
+
+    EXPECT_EQ(home->webView()->documentUrl(), site("/page/inner.html"));
+    EXPECT_EQ(server_->requestCount("/page/inner.html"), 2u);
+    EXPECT_EQ(home->strShareTitle, "from the page");
+}
+
+TEST_F(ContainerTest, WithoutRefreshControlThePullViewReloadsAndIsToldWhenDone) {
+    DeviceInfo::current().hasRefreshControl = false;
+    auto home = startOnHome();
+    EXPECT_FALSE(home->refreshControl());
+    auto pull = home->pullToRefreshView();
+    ASSERT_TRUE(pull);
+    const auto before = server_->requestCount("/home/index.html");
+    pull->pull();
+    EXPECT_TRUE(pull->loading());
+    idle();
+    EXPECT_FALSE(pull->loading());
+    EXPECT_EQ(server_->requestCount("/home/index.html"), before + 1);
+}
+
+TEST_F(ContainerTest, TheRefreshTitleReturnsOneSecondAfterTheLoadFinishes) {
+    auto home = startOnHome();
+    advance(1.0);
+    auto control = home->refreshControl();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->title(), kIdleTitle);
+
+    control->pull();
+    EXPECT_EQ(control->title(), kBusyTitle);
+    EXPECT_TRUE(control->refreshing());
+    idle();
+    EXPECT_FALSE(control->refreshing());
+    advance(0.9);
+    EXPECT_EQ(control->title(), kBusyTitle);
+    advance(0.2);
+    EXPECT_EQ(control->title(), kIdleTitle);
+}
+
+TEST_F(ContainerTest, SetNetworkRunsOncePerFrameWithAPlaceholderBeforeTheFirstReport) {
+    auto home = startOnHome();
+    auto page = openOnHome(site("/page/framed.html"));
+    ASSERT_TRUE(page->webView()->loadFrame(site("/page/frame1.html")));
+    ASSERT_TRUE(page->webView()->loadFrame(site("/page/frame2.html")));
+    idle();
+    const auto calls = setNetworkCalls(page);
+    ASSERT_EQ(calls.size(), 3u);
+    for (const auto& call : calls) {
+        EXPECT_NE(call, "javascript:SetNetwork(\"0\")");
+        EXPECT_NE(call, "javascript:SetNetwork(\"1\")");
+        EXPECT_NE(call, "javascript:SetNetwork(\"2\")");
+    }
+}
+
+TEST_F(ContainerTest, EveryBuiltPageGetsEachWatcherReportOnce) {
+    auto home = startOnHome();
+    delegate()->tabBarController->tapTab(0);
+    idle();
+    auto hiddenTab = tabPage(0);
+    delegate()->tabBarController->tapTab(2);
+    idle();
+    auto opened = openOnHome(site("/page/top.html"));
+    auto neverShown = tabPage(4);
+    std::vector<std::shared_ptr<QLBWebViewController>> built{home, hiddenTab, opened};
+    std::vector<std::size_t> before;
+    for (const auto& page : built) before.push_back(setNetworkCalls(page).size());
+    home->webView()->answerScript("javascript:SetNetwork(\"1\")", "ok");
+
+    listenAndReport(NetworkStatus::ReachableViaWWAN);
+
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto calls = setNetworkCalls(built[i]);
+        ASSERT_EQ(calls.size(), before[i] + 1);
+        EXPECT_EQ(calls.back(), "javascript:SetNetwork(\"1\")");
+    }
+    EXPECT_FALSE(neverShown->isViewLoaded());
+    EXPECT_TRUE(logged("SetNetwork=ok"));
+}
+
+TEST_F(ContainerTest, TheProgressBarFadesOnTheClock) {
+    auto home = startOnHome();
+    advance(2.0);
+    auto bar = home->progressView();
+    auto tracker = home->progressProxy();
+    auto& statusBar = platform::ui::Application::shared().statusBar();
+
+    tracker->report(0.0f);
+    EXPECT_TRUE(statusBar.networkActivityIndicator);
+    EXPECT_EQ(bar->progress(), 0.0f);
+    advance(0.27);
+    EXPECT_NEAR(bar->alpha(), 1.0, 1e-6);
+    for (float p : {0.1f, 0.5f, 0.9f}) {
+        tracker->report(p);
+        EXPECT_EQ(bar->progress(), p);
+        EXPECT_TRUE(statusBar.networkActivityIndicator);
+    }
+
+    tracker->report(1.0f);
+    EXPECT_FALSE(statusBar.networkActivityIndicator);
+    EXPECT_EQ(bar->progress(), 1.0f);
+    // The fade-out waits 1 - 0.9 seconds, then takes 0.27 seconds.
+    advance(0.09);
+    EXPECT_NEAR(bar->alpha(), 1.0, 1e-6);
+    advance(0.01 + 0.135);
+    EXPECT_NEAR(bar->alpha(), 0.5, 0.02);
+    advance(0.2);
+    EXPECT_NEAR(bar->alpha(), 0.0, 1e-6);
+
+    // The next load fades it in again from nothing.
+    tracker->report(0.0f);
+    EXPECT_NEAR(bar->alpha(), 0.0, 1e-6);
+    advance(0.135);
+    EXPECT_NEAR(bar->alpha(), 0.5, 0.02);
+}
+
+TEST_F(ContainerTest, TheProgressBarFrameFollowsTheSystemVersion) {
+    struct Case {
+        const char* version;
+        double y, height, scaleY;
+    };
+    const Case cases[] = {{"6.1", 0, 60, 1.0}, {"7.0", 64, 10, 1.5}, {"8.1.2", 64, 10, 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        TearDown();
+        SetUp();
+        DeviceInfo::current().systemVersion = c.version;
+        auto bar = startOnHome()->progressView();
+        const auto frame = bar->frame();
+        EXPECT_EQ(frame.x, -10);
+        EXPECT_EQ(frame.y, c.y);
+        EXPECT_EQ(frame.w, DeviceInfo::current().screenWidth + 20);
+        EXPECT_EQ(frame.h, c.height);
+        EXPECT_EQ(bar->scaleX, 1.0);
+        EXPECT_EQ(bar->scaleY, c.scaleY);
+        EXPECT_EQ(bar->style, 1);
+    }
+}
+
+}  // namespace
