@@ -29,6 +29,14 @@ bool isBlockedAnswer(const std::shared_ptr<const net::CachedUrlResponse>& answer
 class FilterLookupTest : public ::testing::Test {
 protected:
     void TearDown() override { web::resetDomainList(); }
+    void store(const net::UrlRequest& request, std::string body) {
+        net::CachedUrlResponse stored;
+        stored.response.url = request.url;
+        stored.response.statusCode = 200;
+        stored.response.mimeType = "text/html";
+        stored.data = std::move(body);
+        cache_.storeCachedResponse(stored, request);
+    }
     FilteredWebCache cache_{1024 * 1024, 0, std::nullopt};
 };
 
@@ -83,12 +91,7 @@ TEST_F(FilterLookupTest, AnAddressWithoutHostGetsTheCachesOwnAnswer) {
     const auto request = requestFor("file:///app/wifi.html");
     EXPECT_FALSE(cache_.cachedResponseForRequest(request));
 
-    net::CachedUrlResponse stored;
-    stored.response.url = request.url;
-    stored.response.statusCode = 200;
-    stored.response.mimeType = "text/html";
-    stored.data = "<p>kept</p>";
-    cache_.storeCachedResponse(stored, request);
+    store(request, "<p>kept</p>");
     const auto answer = cache_.cachedResponseForRequest(request);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->data, "<p>kept</p>");
@@ -99,12 +102,7 @@ TEST_F(FilterLookupTest, AnAddressWithoutHostGetsTheCachesOwnAnswer) {
 TEST_F(FilterLookupTest, AllowedHostsGetStoredAnswers) {
     web::replaceDomainList("vendor.com");
     const auto request = requestFor("http://m.vendor.com/page.html");
-    net::CachedUrlResponse stored;
-    stored.response.url = request.url;
-    stored.response.statusCode = 200;
-    stored.response.mimeType = "text/html";
-    stored.data = "<p>cached</p>";
-    cache_.storeCachedResponse(stored, request);
+    store(request, "<p>cached</p>");
     const auto answer = cache_.cachedResponseForRequest(request);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->data, "<p>cached</p>");
