@@ -28,7 +28,9 @@ std::optional<std::string> newOpenAddress(const std::optional<std::string>& valu
     if (value->size() >= 8 && value->compare(0, 7, "http://") == 0) return value;
     const auto base = ownUrl ? platform::net::Url::parse(*ownUrl) : std::nullopt;
     if (!base || !base->hasHost() || base->scheme().empty()) return std::nullopt;
-    return base->scheme() + "://" + base->host() + *value;
+    // The port stays: a page on a site with a port opens pages on that same site.
+    const std::string port = base->port() ? ":" + std::to_string(*base->port()) : "";
+    return base->scheme() + "://" + base->host() + port + *value;
 }
 
 std::string wxLoginParamsScript(const std::optional<std::map<std::string, std::string>>& record) {

@@ -19,8 +19,8 @@ inline const std::string kOfflinePage = "wifi";
 bool isTrustedDocument(const platform::web::WebView& view, bool showedLocalPage);
 
 // The address a "newopen" opens: a value of more than seven characters that
-// starts with "http://" as it is; anything else appended to the scheme and host
-// of `ownUrl`. None when the value is none or `ownUrl` has no scheme and host.
+// starts with "http://" as it is; anything else appended to the scheme, host and
+// port of `ownUrl` (never its user). None when the value is none or `ownUrl` has no scheme and host.
 std::optional<std::string> newOpenAddress(const std::optional<std::string>& value, const std::optional<std::string>& ownUrl);
 
 // The script that hands a WeChat user record to the page ("" for no record).

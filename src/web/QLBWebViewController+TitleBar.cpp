@@ -69,7 +69,7 @@ void QLBWebViewController::handleBack() {
         return;
     }
     if (mbChechWhenreturn) {
-        web->stringByEvaluatingJavaScript("javascript:" + mstrRunjsWhenreturn.value_or("") + "()");
+        web->stringByEvaluatingJavaScript("javascript:" + platform::describe(mstrRunjsWhenreturn) + "()");
         return;
     }
     if (auto nav = navigationController()) nav->pop(false);

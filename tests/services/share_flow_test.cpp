@@ -62,7 +62,7 @@ TEST_F(ShareFlowTest, PanelShareWritesTheDefaultsIntoTheHeldInfo) {
 }
 
 TEST_F(ShareFlowTest, PicturesThatAreNoImageOrNoWebAddressTakeTheDefault) {
-    for (const std::string thumb : {site("/page/not-a-picture.html"), std::string("ftp://127.0.0.1/a.png"),
+    for (const std::string& thumb : {site("/page/not-a-picture.html"), std::string("ftp://127.0.0.1/a.png"),
                                     std::string("file:///etc/hosts")}) {
         SCOPED_TRACE(thumb);
         const auto requests = server_->requests().size();
@@ -72,7 +72,9 @@ TEST_F(ShareFlowTest, PicturesThatAreNoImageOrNoWebAddressTakeTheDefault) {
         ASSERT_TRUE(share);
         EXPECT_EQ(share->record.image->source, defaultPicture());
         EXPECT_TRUE(share->record.image->readable);
-        if (!thumb.starts_with("http")) EXPECT_EQ(server_->requests().size(), requests);
+        if (!thumb.starts_with("http")) {
+            EXPECT_EQ(server_->requests().size(), requests);
+        }
     }
 }
 

@@ -50,7 +50,6 @@ protected:
     // The launch page sends a bridge address.
     void bridge(const std::shared_ptr<QLBLaunchWebViewController>& page, const std::string& address);
     // The test site's address without its port, as "newopen" builds it from a page's own address.
-    std::string siteWithoutPort(const std::string& path) const { return "http://127.0.0.1" + path; }
     // Taps a bar button of a screen's navigation item; false when there is none at that place.
     static bool pressLeftItem(platform::ui::ViewController& screen, std::size_t index);
     static bool pressRightItem(platform::ui::ViewController& screen, std::size_t index);

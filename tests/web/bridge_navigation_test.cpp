@@ -38,11 +38,11 @@ TEST_F(BridgeNavigationTest, NewOpenBuildsTheAddressFromTheValueOrThisPagesSchem
     };
     const std::vector<Case> cases = {
         {site("/page/a.html"), site("/page/a.html")},
-        {"%2Fproducts%2Findex.html", siteWithoutPort("/products/index.html")},
-        {"/page/b.html", siteWithoutPort("/page/b.html")},
-        {"http://", siteWithoutPort("http://")},
-        {"https://127.0.0.1/page/c.html", siteWithoutPort("https://127.0.0.1/page/c.html")},
-        {"HTTP://127.0.0.1/page/d.html", siteWithoutPort("HTTP://127.0.0.1/page/d.html")},
+        {"%2Fproducts%2Findex.html", site("/products/index.html")},
+        {"/page/b.html", site("/page/b.html")},
+        {"http://", site("http://")},
+        {"https://127.0.0.1/page/c.html", site("https://127.0.0.1/page/c.html")},
+        {"HTTP://127.0.0.1/page/d.html", site("HTTP://127.0.0.1/page/d.html")},
         {"http://x", "http://x"},
     };
     for (const auto& c : cases) {

@@ -37,9 +37,9 @@ protected:
 TEST_F(LaunchPageTest, NewOpenResolvesAgainstTheStartAddress) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {site("/page/a.html"), site("/page/a.html")},
-        {"%2Fpage%2Fb.html", siteWithoutPort("/page/b.html")},
-        {"http://", siteWithoutPort("http://")},
-        {"https://127.0.0.1/c", siteWithoutPort("https://127.0.0.1/c")},
+        {"%2Fpage%2Fb.html", site("/page/b.html")},
+        {"http://", site("http://")},
+        {"https://127.0.0.1/c", site("https://127.0.0.1/c")},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
@@ -67,7 +67,7 @@ TEST_F(LaunchPageTest, NewOpenIgnoresWhereFollowedLinksWent) {
     bridge(first, "qlbcallback://newopen?url=/page/next.html");
     idle();
     ASSERT_EQ(nav()->viewControllers().size(), 2u);
-    EXPECT_EQ(launchPage()->url, siteWithoutPort("/page/next.html"));
+    EXPECT_EQ(launchPage()->url, site("/page/next.html"));
 }
 
 TEST_F(LaunchPageTest, NavigationBarHiddenOnTheFirstShownOnAPushedOne) {
