@@ -69,10 +69,11 @@ TEST_F(UserAgentTest, TheSourceIdLosesItsLineFeedsOnly) {
         ASSERT_EQ(gStrToken.size(), 36u);
         const auto registered = platform::store::UserDefaults::standard().stringForKey("UserAgent");
         EXPECT_EQ(registered, expectedAgent(c.extendId));
-        // A carriage return cannot travel in an HTTP header: such a request is
-        // refused by the URL loading rather than sent with a broken header.
-        if (c.extendId.find('\r') == std::string::npos) EXPECT_EQ(lastPageAgent(), expectedAgent(c.extendId));
-        else EXPECT_TRUE(server_->requests().empty());
+        // A carriage return cannot travel in an HTTP header: the page request
+        // goes out with the agent less its carriage returns.
+        auto sent = expectedAgent(c.extendId);
+        std::erase(sent, '\r');
+        EXPECT_EQ(lastPageAgent(), sent);
     }
 }
 

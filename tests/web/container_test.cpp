@@ -109,7 +109,9 @@ TEST_F(ContainerTest, FailuresShowTheOfflinePageExceptCancelsAndBadRedirectsOnli
         home->webView()->failLoad(c.code);
         idle();
         EXPECT_EQ(showsOfflinePage(home), c.offlinePage);
-        if (!c.offlinePage) EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
+        if (!c.offlinePage) {
+            EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
+        }
     }
 }
 

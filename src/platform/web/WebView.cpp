@@ -22,8 +22,10 @@ WebView::~WebView() {
 
 net::UrlRequest WebView::withUserAgent(net::UrlRequest request) const {
     // A registered "UserAgent" default replaces the engine's own agent.
-    auto agent = store::UserDefaults::standard().stringForKey("UserAgent");
-    request.setHeader("User-Agent", agent ? *agent : engine_->baseUserAgent());
+    auto agent = store::UserDefaults::standard().stringForKey("UserAgent").value_or(engine_->baseUserAgent());
+    // A header cannot carry line breaks or NUL: they are left out of the sent text.
+    std::erase_if(agent, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    request.setHeader("User-Agent", std::move(agent));
     return request;
 }
 
