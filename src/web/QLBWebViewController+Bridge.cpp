@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
-#include "platform/social/WeChatLibrary.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -55,8 +54,7 @@ bool QLBWebViewController::shouldStartLoad(pweb::WebView& view, const platform::
     const auto& address = request.url;
     if (address.scheme() == web::kBridgeScheme) {
         const TVKCallbackURL command(address.hasHost() ? OptString(address.host()) : std::nullopt, address.absoluteString());
-        if (web::isTrustedDocument(view, showedLocalPage_)) dispatch(command);
-        else platform::log("bridge refused from untrusted page: " + platform::describe(command.methodName()));
+        if (bridgeAllowed(view, command.methodName())) dispatch(command);
         return false;
     }
     if (type != pweb::NavigationType::LinkClicked) return true;
@@ -167,29 +165,6 @@ void QLBWebViewController::openPage(const OptString& address, const OptString& t
 
 void QLBWebViewController::walkAncestors() {
     for (auto ancestor = pareView; ancestor; ancestor = ancestor->pareView) ancestor->reloadPage();
-}
-
-void QLBWebViewController::loginWeixin() {
-    auto wechat = platform::social::WeChatLibrary::shared();
-    if (!(wechat->isInstalled() && wechat->supportsApi())) {
-        ui::SystemAlert::show("提示", "请先安装微信！", "确定");
-        return;
-    }
-    std::weak_ptr<QLBWebViewController> weak = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
-    services::QLBShare::sharedHandler()->loginWeixinWithCompletionHandler([weak](services::WeixinLoginData data) {
-        if (auto page = weak.lock()) page->weixinLoginCompletewithloginData(data);
-    });
-}
-
-void QLBWebViewController::weixinLoginCompletewithloginData(const std::optional<std::map<std::string, std::string>>& loginData) {
-    if (!isViewLoaded()) return;
-    auto web = webView();
-    // The page may have moved on to a document that may not hear the answer.
-    if (!web::isTrustedDocument(*web, showedLocalPage_)) {
-        platform::log("wx_login answer dropped: the page is no longer trusted");
-        return;
-    }
-    platform::log("status=" + web->stringByEvaluatingJavaScript(web::wxLoginParamsScript(loginData)));
 }
 
 void QLBWebViewController::openPhotoBrowser(const OptString& nowpic, const OptString& tolpic) {

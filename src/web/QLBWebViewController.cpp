@@ -3,8 +3,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/device/DeviceInfo.h"
-#include "platform/net/Errors.h"
-#include "platform/runloop/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "services/QLBShare.h"
 #include "services/TVKReachabilityWatcher.h"
@@ -20,17 +18,8 @@ std::shared_ptr<QLBWebViewController> QLBWebViewController::create() {
 }
 
 QLBWebViewController::~QLBWebViewController() {
-    // No notification or load report may reach a page that is gone.
+    // No notification may reach a page that is gone; the base detaches the tracker.
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    if (progressProxy_ && isViewLoaded()) webView()->setDelegate({});
-}
-
-std::shared_ptr<pweb::WebView> QLBWebViewController::webView() {
-    return std::static_pointer_cast<pweb::WebView>(view());
-}
-
-std::shared_ptr<ui::View> QLBWebViewController::loadView() {
-    return pweb::WebView::create(DeviceInfo::current().applicationFrame);
 }
 
 void QLBWebViewController::viewDidLoad() {
@@ -56,36 +45,14 @@ void QLBWebViewController::viewDidLoad() {
     progressView_->style = 1;
     web->addSubview(progressView_);
 
-    for (const auto& sub : web->subviews()) {
-        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(sub)) {
-            currentScrollView_ = scroll;
-            scroll->setDelegate(weak);
-        }
-    }
-    if (currentScrollView_) {
-        if (device.hasRefreshControl) {
-            refreshControl_ = std::make_shared<ui::RefreshControl>();
-            refreshControl_->setTitle(web::kRefreshIdleTitle);
-            refreshControl_->setValueChanged([weak] {
-                if (auto page = weak.lock()) page->handleRefresh();
-            });
-            currentScrollView_->addSubview(refreshControl_);
-        } else {
-            auto pull = std::make_shared<ui::PullToRefreshView>();
-            pull->setTag(web::kPullToRefreshTag);
-            pull->setOnRefresh([weak] {
-                if (auto page = weak.lock()) page->reloadPage();
-            });
-            currentScrollView_->addSubview(pull);
-        }
-    }
+    setUpScrollView();
 
     resetShareInfo();
     platform::NotificationCenter::defaultCenter().addObserver(
         this, kNetworkReachabilityChangedNotificationToWebView, [this](const std::string&, const void*) { NetworkStatusChanged(); });
 
     if (url) url = web::addPercentEscapes(*url);
-    loadUrl(url);
+    loadAddress(url);
 
     downloadPicHUD_ = std::make_shared<ui::ProgressPanel>(platform::Rect{100, 100, 150, 50});
     downloadPicHUD_->setLabelText("正在下载保存图片，请稍候...");
@@ -100,50 +67,9 @@ void QLBWebViewController::resetShareInfo() {
     strShareTitle = defaults.strShareTitle;
 }
 
-void QLBWebViewController::loadUrl(const OptString& address) {
-    const auto parsed = address ? platform::net::Url::parse(*address) : std::nullopt;
-    if (!parsed) {
-        // No request can be formed: the page fails like any load that cannot start.
-        platform::log("cannot load page address " + platform::describe(address));
-        didFailLoad(*webView(), {platform::net::kBadUrl, "bad address"});
-        return;
-    }
-    webView()->loadRequest(platform::net::UrlRequest{*parsed});
-}
-
-std::shared_ptr<ui::PullToRefreshView> QLBWebViewController::pullToRefreshView() const {
-    if (!isViewLoaded()) return nullptr;
-    auto self = std::const_pointer_cast<QLBWebViewController>(std::static_pointer_cast<const QLBWebViewController>(shared_from_this()));
-    return std::dynamic_pointer_cast<ui::PullToRefreshView>(self->view()->viewWithTag(web::kPullToRefreshTag));
-}
-
 void QLBWebViewController::refreshPage() {
     resetShareInfo();
-    loadUrl(url);
-}
-
-void QLBWebViewController::reloadPage() {
-    const auto current = webView()->mainDocumentUrl();
-    const auto parsed = current ? platform::net::Url::parse(*current) : std::nullopt;
-    if (parsed && parsed->scheme() == "file") {
-        refreshPage();
-        return;
-    }
-    webView()->reload();
-}
-
-void QLBWebViewController::handleRefresh() {
-    if (refreshControl_) refreshControl_->setTitle(web::kRefreshBusyTitle);
-    reloadPage();
-}
-
-void QLBWebViewController::changeRefreshControlText() {
-    if (refreshControl_) refreshControl_->setTitle(web::kRefreshIdleTitle);
-}
-
-void QLBWebViewController::showLocalPage(const std::string& name) {
-    showedLocalPage_ = true;
-    if (!web::showLocalPage(*webView(), name)) platform::log("missing page resource " + name + ".html");
+    loadAddress(url);
 }
 
 void QLBWebViewController::callSetNetwork(bool logResult) {
@@ -163,19 +89,7 @@ void QLBWebViewController::didFinishLoad(pweb::WebView&) {
         reloadPage();
         mbRefreshwhenfinish = false;
     }
-    if (refreshControl_) {
-        refreshControl_->endRefreshing();
-        auto self = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
-        platform::RunLoop::main().schedule(1.0, [self] { self->changeRefreshControlText(); });
-    } else if (auto pull = pullToRefreshView()) {
-        pull->loadingFinished();
-    }
-}
-
-void QLBWebViewController::didFailLoad(pweb::WebView&, const pweb::LoadError& error) {
-    const bool online = TVKReachabilityWatcher::sharedWatcher()->internetActive();
-    if (online && (error.code == platform::net::kCancelled || error.code == platform::net::kRedirectToNonExistentLocation)) return;
-    showLocalPage(web::kOfflinePage);
+    endRefreshing();
 }
 
 void QLBWebViewController::progressChanged(float p) {

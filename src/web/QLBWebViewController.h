@@ -8,11 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Text.h"
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Widgets.h"
 #include "platform/web/ProgressTracker.h"
-#include "platform/web/WebView.h"
+#include "web/WebPageController.h"
 
 class TVKCallbackURL;
 
@@ -24,18 +22,15 @@ enum TitlePos : std::int32_t {
     TitlePosBack = 3,
 };
 
-class QLBWebViewController : public platform::ui::ViewController, public platform::web::WebViewDelegate {
+class QLBWebViewController : public WebPageController {
 public:
-    using OptString = platform::OptString;
-
     static std::shared_ptr<QLBWebViewController> create();
     ~QLBWebViewController() override;
 
     std::string kind() const override { return "page"; }
 
-    // Settings, set by whoever creates the page before it is shown.
-    OptString url;
-    OptString strTitle;
+    // Settings, set by whoever creates the page before it is shown (besides
+    // `url` and `strTitle`).
     std::int32_t nTitlePos = 0;
     bool mbHome = false;
     OptString akTabTitle;
@@ -53,12 +48,8 @@ public:
     OptString strBkUrl;
     std::uint32_t filetxt = 0, imgWidth = 0, imgHeight = 0;
 
-    // Loading.
-    void reloadPage();
-    void refreshPage();
-    void handleRefresh();
-    void changeRefreshControlText();
-    void showLocalPage(const std::string& name);
+    // Resets the share information and loads `url` as it stands.
+    void refreshPage() override;
     void NetworkStatusChanged();
     void progressChanged(float progress);
 
@@ -69,15 +60,9 @@ public:
     void handleTuiguang();
     void respondsToSwipeGesture(int direction);
 
-    // The bridge's answer to "wx_login".
-    void weixinLoginCompletewithloginData(const std::optional<std::map<std::string, std::string>>& loginData);
-
     // Parts of the frame, for the driver and the console.
-    std::shared_ptr<platform::web::WebView> webView();
     std::shared_ptr<platform::web::ProgressTracker> progressProxy() const { return progressProxy_; }
     std::shared_ptr<platform::ui::ProgressBar> progressView() const { return progressView_; }
-    std::shared_ptr<platform::ui::RefreshControl> refreshControl() const { return refreshControl_; }
-    std::shared_ptr<platform::ui::PullToRefreshView> pullToRefreshView() const;
     std::shared_ptr<platform::ui::ProgressPanel> mDownloadPicHUD() const { return downloadPicHUD_; }
 
     // Tab bar queries of a tab's root page.
@@ -88,22 +73,18 @@ public:
     bool shouldStartLoad(platform::web::WebView&, const platform::net::UrlRequest&, platform::web::NavigationType,
                          bool mainFrame) override;
     void didFinishLoad(platform::web::WebView&) override;
-    void didFailLoad(platform::web::WebView&, const platform::web::LoadError&) override;
 
 protected:
     QLBWebViewController() = default;
-    std::shared_ptr<platform::ui::View> loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
 private:
     void resetShareInfo();
-    void loadUrl(const OptString& address);
     void callSetNetwork(bool logResult);
     void dispatch(const TVKCallbackURL& command);
     void openPage(const OptString& address, const OptString& title, const OptString& share);
     void walkAncestors();
-    void loginWeixin();
     void openPhotoBrowser(const OptString& nowpic, const OptString& tolpic);
     void copyText(const OptString& text);
     void setCheckWhenReturn(const OptString& webjs);
@@ -111,8 +92,5 @@ private:
 
     std::shared_ptr<platform::web::ProgressTracker> progressProxy_;
     std::shared_ptr<platform::ui::ProgressBar> progressView_;
-    std::shared_ptr<platform::ui::ScrollView> currentScrollView_;
-    std::shared_ptr<platform::ui::RefreshControl> refreshControl_;
     std::shared_ptr<platform::ui::ProgressPanel> downloadPicHUD_;
-    bool showedLocalPage_ = false;
 };

@@ -1,0 +1,135 @@
+#include "web/WebPageController.h"
+
+#include "platform/core/Log.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/net/Errors.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/social/WeChatLibrary.h"
+#include "platform/ui/Alerts.h"
+#include "services/QLBShare.h"
+#include "services/TVKReachabilityWatcher.h"
+#include "web/PageSupport.h"
+
+namespace ui = platform::ui;
+namespace pweb = platform::web;
+
+WebPageController::~WebPageController() {
+    // No load report may reach a page that is gone.
+    if (isViewLoaded()) webView()->setDelegate({});
+}
+
+std::shared_ptr<pweb::WebView> WebPageController::webView() { return std::static_pointer_cast<pweb::WebView>(view()); }
+
+std::shared_ptr<ui::View> WebPageController::loadView() {
+    return pweb::WebView::create(platform::device::DeviceInfo::current().applicationFrame);
+}
+
+void WebPageController::setUpScrollView() {
+    std::weak_ptr<WebPageController> weak = std::static_pointer_cast<WebPageController>(shared_from_this());
+    for (const auto& sub : webView()->subviews()) {
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(sub)) {
+            currentScrollView_ = scroll;
+            scroll->setDelegate(weak);
+        }
+    }
+    if (!currentScrollView_) return;
+    if (platform::device::DeviceInfo::current().hasRefreshControl) {
+        refreshControl_ = std::make_shared<ui::RefreshControl>();
+        refreshControl_->setTitle(web::kRefreshIdleTitle);
+        refreshControl_->setValueChanged([weak] {
+            if (auto page = weak.lock()) page->handleRefresh();
+        });
+        currentScrollView_->addSubview(refreshControl_);
+    } else {
+        auto pull = std::make_shared<ui::PullToRefreshView>();
+        pull->setTag(web::kPullToRefreshTag);
+        pull->setOnRefresh([weak] {
+            if (auto page = weak.lock()) page->reloadPage();
+        });
+        currentScrollView_->addSubview(pull);
+    }
+}
+
+std::shared_ptr<ui::PullToRefreshView> WebPageController::pullToRefreshView() {
+    if (!isViewLoaded()) return nullptr;
+    return std::dynamic_pointer_cast<ui::PullToRefreshView>(view()->viewWithTag(web::kPullToRefreshTag));
+}
+
+void WebPageController::loadAddress(const OptString& address) {
+    const auto parsed = address ? platform::net::Url::parse(*address) : std::nullopt;
+    if (!parsed) {
+        platform::log("cannot load page address " + platform::describe(address));
+        didFailLoad(*webView(), {platform::net::kBadUrl, "bad address"});
+        return;
+    }
+    webView()->loadRequest(platform::net::UrlRequest{*parsed});
+}
+
+void WebPageController::reloadPage() {
+    const auto current = webView()->mainDocumentUrl();
+    const auto parsed = current ? platform::net::Url::parse(*current) : std::nullopt;
+    if (parsed && parsed->scheme() == "file") {
+        refreshPage();
+        return;
+    }
+    webView()->reload();
+}
+
+void WebPageController::handleRefresh() {
+    if (refreshControl_) refreshControl_->setTitle(web::kRefreshBusyTitle);
+    reloadPage();
+}
+
+void WebPageController::changeRefreshControlText() {
+    if (refreshControl_) refreshControl_->setTitle(web::kRefreshIdleTitle);
+}
+
+void WebPageController::endRefreshing() {
+    if (refreshControl_) {
+        refreshControl_->endRefreshing();
+        auto self = std::static_pointer_cast<WebPageController>(shared_from_this());
+        platform::RunLoop::main().schedule(1.0, [self] { self->changeRefreshControlText(); });
+    } else if (auto pull = pullToRefreshView()) {
+        pull->loadingFinished();
+    }
+}
+
+void WebPageController::showLocalPage(const std::string& name) {
+    showedLocalPage_ = true;
+    if (!web::showLocalPage(*webView(), name)) platform::log("missing page resource " + name + ".html");
+}
+
+void WebPageController::didFailLoad(pweb::WebView&, const pweb::LoadError& error) {
+    const bool online = TVKReachabilityWatcher::sharedWatcher()->internetActive();
+    if (online && (error.code == platform::net::kCancelled || error.code == platform::net::kRedirectToNonExistentLocation)) return;
+    showLocalPage(web::kOfflinePage);
+}
+
+bool WebPageController::bridgeAllowed(pweb::WebView& view, const OptString& command) {
+    if (web::isTrustedDocument(view, showedLocalPage_)) return true;
+    platform::log("bridge refused from untrusted page: " + platform::describe(command));
+    return false;
+}
+
+void WebPageController::loginWeixin() {
+    auto wechat = platform::social::WeChatLibrary::shared();
+    if (!(wechat->isInstalled() && wechat->supportsApi())) {
+        ui::SystemAlert::show("提示", "请先安装微信！", "确定");
+        return;
+    }
+    std::weak_ptr<WebPageController> weak = std::static_pointer_cast<WebPageController>(shared_from_this());
+    services::QLBShare::sharedHandler()->loginWeixinWithCompletionHandler([weak](services::WeixinLoginData data) {
+        if (auto page = weak.lock()) page->weixinLoginCompletewithloginData(data);
+    });
+}
+
+void WebPageController::weixinLoginCompletewithloginData(const std::optional<std::map<std::string, std::string>>& loginData) {
+    if (!isViewLoaded()) return;
+    auto web = webView();
+    // The page may have moved on to a document that may not hear the answer.
+    if (!web::isTrustedDocument(*web, showedLocalPage_)) {
+        platform::log("wx_login answer dropped: the page is no longer trusted");
+        return;
+    }
+    platform::log("status=" + web->stringByEvaluatingJavaScript(web::wxLoginParamsScript(loginData)));
+}
