@@ -13,7 +13,9 @@ namespace web {
 using DomainList = std::vector<std::string>;
 
 // The current list; never null. Before any replace it is empty and allows nothing.
-std::shared_ptr<const DomainList> currentDomainList();
+// The reference is this thread's snapshot: it stays valid until the thread's next
+// call; copy the pointer to keep the list longer.
+const std::shared_ptr<const DomainList>& currentDomainList();
 
 // Publishes the entries of text split at every "&" (kept as given: no trimming,
 // no case change, empty entries kept; "" gives one empty entry).
