@@ -3,24 +3,22 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/ProcessWide.h"
+
 namespace platform {
 
 namespace {
-std::mutex gLogMutex;
-std::unique_ptr<Log> gLog;
 constexpr std::size_t kKeptLines = 10000;
+
+SharedInstance<Log>& instance() {
+    static SharedInstance<Log> shared;
+    return shared;
+}
 }  // namespace
 
-Log& Log::shared() {
-    std::lock_guard lock(gLogMutex);
-    if (!gLog) gLog = std::make_unique<Log>();
-    return *gLog;
-}
+Log& Log::shared() { return *instance().get(); }
 
-void Log::reset() {
-    std::lock_guard lock(gLogMutex);
-    gLog = std::make_unique<Log>();
-}
+void Log::reset() { instance().reset(); }
 
 void Log::write(std::string line) {
     std::lock_guard lock(mutex_);

@@ -3,23 +3,20 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/ProcessWide.h"
+
 namespace platform {
 
 namespace {
-std::mutex gCenterMutex;
-std::unique_ptr<NotificationCenter> gCenter;
+SharedInstance<NotificationCenter>& instance() {
+    static SharedInstance<NotificationCenter> shared;
+    return shared;
+}
 }  // namespace
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-    std::lock_guard lock(gCenterMutex);
-    if (!gCenter) gCenter = std::make_unique<NotificationCenter>();
-    return *gCenter;
-}
+NotificationCenter& NotificationCenter::defaultCenter() { return *instance().get(); }
 
-void NotificationCenter::reset() {
-    std::lock_guard lock(gCenterMutex);
-    gCenter = std::make_unique<NotificationCenter>();
-}
+void NotificationCenter::reset() { instance().reset(); }
 
 void NotificationCenter::addObserver(const void* owner, std::string name, Handler handler) {
     std::lock_guard lock(mutex_);

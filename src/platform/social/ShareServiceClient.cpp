@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/core/Text.h"
-#include "platform/social/SharedInstance.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/store/AtomicFile.h"
 
 namespace platform::social {

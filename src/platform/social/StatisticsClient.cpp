@@ -1,7 +1,7 @@
 #include "platform/social/StatisticsClient.h"
 
 #include "platform/core/Text.h"
-#include "platform/social/SharedInstance.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::social {
 

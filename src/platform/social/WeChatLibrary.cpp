@@ -1,6 +1,6 @@
 #include "platform/social/WeChatLibrary.h"
 
-#include "platform/social/SharedInstance.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::social {
 

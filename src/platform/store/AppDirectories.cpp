@@ -1,5 +1,5 @@
 #include "platform/store/AppDirectories.h"
-#include "platform/store/ProcessWide.h"
+#include "platform/core/ProcessWide.h"
 
 #include <cerrno>
 #include <cstdlib>

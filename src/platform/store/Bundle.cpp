@@ -1,7 +1,7 @@
 #include "platform/store/Bundle.h"
 
 #include "platform/store/AtomicFile.h"
-#include "platform/store/ProcessWide.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::store {
 namespace {

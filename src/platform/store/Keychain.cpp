@@ -7,7 +7,7 @@
 #include "platform/store/AppDirectories.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Base64.h"
-#include "platform/store/ProcessWide.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::store {
 namespace {

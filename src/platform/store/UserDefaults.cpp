@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/AtomicFile.h"
-#include "platform/store/ProcessWide.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::store {
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::ui {
 
@@ -164,15 +165,15 @@ void Window::refreshAppearance() {
 // --- Application ---
 
 namespace {
-std::unique_ptr<Application> gApplication;
+SharedInstance<Application>& instance() {
+    static SharedInstance<Application> shared;
+    return shared;
 }
+}  // namespace
 
-Application& Application::shared() {
-    if (!gApplication) gApplication = std::make_unique<Application>();
-    return *gApplication;
-}
+Application& Application::shared() { return *instance().get(); }
 
-void Application::reset() { gApplication = std::make_unique<Application>(); }
+void Application::reset() { instance().reset(); }
 
 void Application::dismiss(const Overlay* overlay) {
     std::erase_if(overlays_, [overlay](const std::shared_ptr<Overlay>& o) { return o.get() == overlay; });

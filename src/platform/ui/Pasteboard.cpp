@@ -1,16 +1,17 @@
 #include "platform/ui/Pasteboard.h"
+#include "platform/core/ProcessWide.h"
 
 namespace platform::ui {
 
 namespace {
-std::unique_ptr<Pasteboard> gPasteboard;
+SharedInstance<Pasteboard>& instance() {
+    static SharedInstance<Pasteboard> shared;
+    return shared;
 }
+}  // namespace
 
-Pasteboard& Pasteboard::general() {
-    if (!gPasteboard) gPasteboard = std::make_unique<Pasteboard>();
-    return *gPasteboard;
-}
+Pasteboard& Pasteboard::general() { return *instance().get(); }
 
-void Pasteboard::reset() { gPasteboard = std::make_unique<Pasteboard>(); }
+void Pasteboard::reset() { instance().reset(); }
 
 }  // namespace platform::ui

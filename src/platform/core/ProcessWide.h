@@ -1,9 +1,10 @@
 #pragma once
 // A process-wide value that tests may replace: reads and writes are serialised.
+#include <memory>
 #include <mutex>
 #include <utility>
 
-namespace platform::store {
+namespace platform {
 
 template <typename T>
 class ProcessWide {
@@ -33,4 +34,21 @@ private:
     T value_;
 };
 
-}  // namespace platform::store
+// The process-wide instance of a service: made on first use, replaced by a
+// fresh one on reset() so every test starts as a new process would.
+template <class T>
+class SharedInstance {
+public:
+    std::shared_ptr<T> get() {
+        return holder_.update([](std::shared_ptr<T>& value) {
+            if (!value) value = std::make_shared<T>();
+            return value;
+        });
+    }
+    void reset() { holder_.set(std::make_shared<T>()); }
+
+private:
+    ProcessWide<std::shared_ptr<T>> holder_;
+};
+
+}  // namespace platform
