@@ -1,4 +1,5 @@
 #include "platform/ui/Pasteboard.h"
+
 #include "platform/core/ProcessWide.h"
 
 namespace platform::ui {
