@@ -19,7 +19,8 @@ std::int32_t int32Value(const std::optional<std::string>& text) {
 }
 
 std::uint32_t uint32Value(const std::optional<std::string>& text) {
-    return static_cast<std::uint32_t>(int32Value(text));
+    constexpr long long kMax = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(std::clamp(integerValue(text), 0LL, kMax));
 }
 
 }  // namespace web

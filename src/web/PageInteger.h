@@ -13,8 +13,8 @@ long long integerValue(const std::optional<std::string>& text);
 
 std::int32_t int32Value(const std::optional<std::string>& text);
 
-// The int32 value stored into an unsigned 32-bit field as a C assignment would:
-// negative values wrap ("-1" -> 4294967295), values above INT32_MAX clamp to it first.
+// The value clamped to an unsigned 32-bit field's range: negative values give 0,
+// values above UINT32_MAX give UINT32_MAX.
 std::uint32_t uint32Value(const std::optional<std::string>& text);
 
 }  // namespace web

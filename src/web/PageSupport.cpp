@@ -17,8 +17,7 @@ bool isTrustedDocument(const platform::web::WebView& view, bool showedLocalPage)
     if (showedLocalPage && *document == platform::store::Bundle::main().bundleUrl()) return true;
     const auto url = platform::net::Url::parse(*document);
     if (!url || !url->hasHost()) return false;
-    const auto scheme = url->scheme();
-    if (scheme != "http" && scheme != "https") return false;
+    if (!url->hasScheme("http") && !url->hasScheme("https")) return false;
     const auto list = currentDomainList();
     return list && hostAllowed(*list, url->host());
 }

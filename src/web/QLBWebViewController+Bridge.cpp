@@ -59,7 +59,7 @@ bool QLBWebViewController::shouldStartLoad(pweb::WebView& view, const platform::
     }
     if (type != pweb::NavigationType::LinkClicked) return true;
     // A followed link is loaded anew as this page's own address; only web links.
-    if (address.scheme() != "http" && address.scheme() != "https") {
+    if (!address.hasScheme("http") && !address.hasScheme("https")) {
         platform::log("link refused: not a web address");
         return false;
     }

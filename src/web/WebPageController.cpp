@@ -119,7 +119,12 @@ void WebPageController::loginWeixin() {
     }
     std::weak_ptr<WebPageController> weak = std::static_pointer_cast<WebPageController>(shared_from_this());
     services::QLBShare::sharedHandler()->loginWeixinWithCompletionHandler([weak](services::WeixinLoginData data) {
-        if (auto page = weak.lock()) page->weixinLoginCompletewithloginData(data);
+        // The answer touches the page's web view: it runs on the main thread.
+        platform::performOnMain(
+            [weak, data = std::move(data)] {
+                if (auto page = weak.lock()) page->weixinLoginCompletewithloginData(data);
+            },
+            false);
     });
 }
 

@@ -294,8 +294,8 @@ TEST_F(BridgeActionsTest, CatPicStoresItsFourValues) {
     EXPECT_EQ(logCount("bridge command catpic: this action is not available"), 1u);
     bridge(home, "qlbcallback://catpic?w=-1&h=99999999999");
     idle();
-    EXPECT_EQ(home->imgWidth, 4294967295u);
-    EXPECT_EQ(home->imgHeight, 2147483647u);
+    EXPECT_EQ(home->imgWidth, 0u);
+    EXPECT_EQ(home->imgHeight, 4294967295u);
     EXPECT_EQ(home->filetxt, 0u);
     EXPECT_EQ(home->strBkUrl, std::nullopt);
 }

@@ -143,6 +143,23 @@ TEST_F(FilterScenarioTest, ABlockedHostIsNeverContactedAndLoadsAtOnceWhenAllowed
     EXPECT_EQ(server_->requestCount("/page/blocked.html"), 1u);
 }
 
+TEST_F(FilterScenarioTest, ARedirectToABlockedHostIsAnsweredByTheFilter) {
+    launch();
+    idle();
+    testsupport::Reply redirect;
+    redirect.status = 302;
+    redirect.headers = {{"Location", siteOnLocalhost("/page/evil.html")}, {"Cache-Control", "max-age=600"}};
+    server_->route("/page/redirect.html", redirect);
+
+    // "localhost" is in no entry: the hop it redirects to never reaches the server.
+    tabPage(1)->webView()->navigate(site("/page/redirect.html"), platform::web::NavigationType::Other);
+    idle();
+    EXPECT_EQ(server_->requestCount("/page/redirect.html"), 1u);
+    EXPECT_EQ(server_->requestCount("/page/evil.html"), 0u);
+    EXPECT_EQ(tabPage(1)->webView()->documentBody(), " ");
+    EXPECT_EQ(tabPage(1)->webView()->documentUrl(), siteOnLocalhost("/page/evil.html"));
+}
+
 TEST_F(FilterScenarioTest, AfterResetNothingIsFiltered) {
     launch();
     idle();

@@ -65,6 +65,14 @@ int followRedirect(Hop& hop, int status, const std::string& location) {
     return 0;
 }
 
+LoadResult fromCache(const CachedUrlResponse& cached) {
+    LoadResult result;
+    result.response = cached.response;
+    result.data = cached.data;
+    result.fromCache = true;
+    return result;
+}
+
 LoadResult loadOverNetwork(const UrlRequest& request, const UrlLoader::LoadOptions& options, const LoadHandle& handle) {
     const double timeout =
         std::isfinite(request.timeoutSeconds) && request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
@@ -81,11 +89,22 @@ LoadResult loadOverNetwork(const UrlRequest& request, const UrlLoader::LoadOptio
         if (redirects >= options.maxRedirects) return LoadResult::failure(kTooManyRedirects, describeError(kTooManyRedirects));
         if (const int error = followRedirect(hop, result.response->statusCode, *location); error != 0)
             return LoadResult::failure(error, describeError(error) + ": " + *location);
+        // Each hop is a new request: the cache (and any filter in it) answers first.
+        if (options.cache) {
+            UrlRequest next(hop.url);
+            next.method = hop.method;
+            next.headers = hop.headers;
+            next.body = hop.body;
+            next.cachePolicy = request.cachePolicy;
+            if (const auto cached = options.cache->cachedResponseForRequest(next)) return fromCache(*cached);
+        }
     }
 }
 
 void storeIfCacheable(const UrlRequest& request, const LoadResult& result, UrlCache& cache) {
     if (!result.ok() || request.method != "GET" || result.response->statusCode != 200) return;
+    // An answer reached through redirects is not filed under the first address.
+    if (result.response->url.absoluteString() != request.url.absoluteString()) return;
     if (!CacheControl::fromHeaders(result.response->headers).allowsStoring()) return;
     cache.storeCachedResponse(CachedUrlResponse{*result.response, result.data, CachedUrlResponse::Allowed}, request);
 }
@@ -105,13 +124,7 @@ LoadResult UrlLoader::load(const UrlRequest& request, const LoadOptions& options
         return LoadResult::failure(kBadUrl, "request method or headers hold forbidden characters");
 
     if (options.cache) {
-        if (const auto cached = options.cache->cachedResponseForRequest(request)) {
-            LoadResult result;
-            result.response = cached->response;
-            result.data = cached->data;
-            result.fromCache = true;
-            return result;
-        }
+        if (const auto cached = options.cache->cachedResponseForRequest(request)) return fromCache(*cached);
     }
     if (request.url.isFile()) return loadFile(request.url, options.maxBytes);
     if (!request.url.hasScheme("http") && !request.url.hasScheme("https"))
