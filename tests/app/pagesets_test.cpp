@@ -216,6 +216,17 @@ TEST_F(PageSetsTest, SwitchingSetsBuildsNewPagesEachTime) {
     EXPECT_EQ(tabPage(2)->webView()->documentUrl(), site("/home/index.html"));
 }
 
+TEST_F(PageSetsTest, OnlyTheHomeTabLoadsWhenTheLaunchPageGivesWayToTheTabs) {
+    launch("iPhone");
+    idle();
+    auto launchPage = delegate()->launchItem->topViewController();
+    bridge(std::dynamic_pointer_cast<QLBLaunchWebViewController>(launchPage), "qlbcallback://finishlogin");
+    idle();
+    EXPECT_EQ(server_->requestCount("/user/index.html"), 0u);
+    for (int tab : {0, 1, 3, 4}) EXPECT_FALSE(tabPage(tab)->isViewLoaded()) << tab;
+    EXPECT_EQ(tabPage(2)->webView()->documentUrl(), site("/home/index.html"));
+}
+
 TEST_F(PageSetsTest, DeviceFactsShapeTheBars) {
     struct Case {
         const char* name;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/runloop/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -156,10 +157,20 @@ std::shared_ptr<ViewController> Window::visibleScreen() const {
 }
 
 void Window::refreshAppearance() {
-    auto screen = visibleScreen();
-    if (!screen || screen == appeared_.lock()) return;
-    appeared_ = screen;
-    screen->appear();
+    // Like a layout pass, the appearance is settled once the current task is
+    // done, so a screen shown only in passing (a container's first tab before
+    // the code selects another) never appears.
+    if (appearancePending_) return;
+    appearancePending_ = true;
+    RunLoop::main().post([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->appearancePending_ = false;
+        auto screen = self->visibleScreen();
+        if (!screen || screen == self->appeared_.lock()) return;
+        self->appeared_ = screen;
+        screen->appear();
+    });
 }
 
 // --- Application ---

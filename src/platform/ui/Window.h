@@ -19,7 +19,8 @@ public:
 
     // The screen now shown to the user, if the window is visible.
     std::shared_ptr<ViewController> visibleScreen() const;
-    // Re-checks the top screen and sends it the appearance callback when it changed.
+    // Re-checks the top screen once the current main-loop task is done and sends
+    // it the appearance callback when it changed.
     void refreshAppearance();
 
 private:
@@ -27,6 +28,7 @@ private:
     std::shared_ptr<ViewController> root_;
     std::weak_ptr<ViewController> appeared_;
     bool visible_ = false;
+    bool appearancePending_ = false;
 };
 
 }  // namespace platform::ui
