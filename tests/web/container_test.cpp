@@ -262,6 +262,25 @@ TEST_F(ContainerTest, TheProgressBarFadesOnTheClock) {
     EXPECT_NEAR(bar->alpha(), 0.5, 0.02);
 }
 
+TEST_F(ContainerTest, TheOfflinePageCompletesTheProgressOnlyOnceItHasLoaded) {
+    auto home = startOnHome();
+    auto& statusBar = platform::ui::Application::shared().statusBar();
+    home->webView()->failLoad(-1009);
+    // The offline page is under way: the bar has started, not finished.
+    EXPECT_FLOAT_EQ(home->progressView()->progress(), 0.1f);
+    EXPECT_TRUE(statusBar.networkActivityIndicator);
+    idle();
+    EXPECT_TRUE(showsOfflinePage(home));
+    EXPECT_FLOAT_EQ(home->progressView()->progress(), 1.0f);
+    EXPECT_FALSE(statusBar.networkActivityIndicator);
+
+    // A load started before the offline page committed wins over it.
+    home->webView()->failLoad(-1009);
+    home->webView()->navigate(site("/page/after.html"), platform::web::NavigationType::Other);
+    idle();
+    EXPECT_EQ(home->webView()->documentUrl(), site("/page/after.html"));
+}
+
 TEST_F(ContainerTest, TheProgressBarFrameFollowsTheSystemVersion) {
     struct Case {
         const char* version;

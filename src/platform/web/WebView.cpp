@@ -53,6 +53,10 @@ void WebView::startNavigation(net::UrlRequest request, NavigationType type, bool
 }
 
 void WebView::supersedeInFlight() {
+    // A document from memory that has not committed yet is dropped without a
+    // report: reporting it would let a page that shows its offline page on
+    // every failure interrupt itself forever.
+    pendingDocument_ = 0;
     auto old = std::move(inFlight_);
     if (!old) return;
     // The interrupted load reports its cancellation before the new load starts;
@@ -107,13 +111,18 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     if (auto delegate = delegate_.lock()) {
         if (!delegate->shouldStartLoad(*this, request, NavigationType::Other, true)) return;
     }
-    // A document from memory cannot be interrupted; it commits on the next turn.
+    // A document from memory commits on the next turn; until then the view is loading.
     supersedeInFlight();
     currentUrl_ = baseUrl;
     if (auto delegate = delegate_.lock()) delegate->didStartLoad(*this);
     auto weak = std::weak_ptr<WebView>(std::static_pointer_cast<WebView>(shared_from_this()));
-    RunLoop::main().post([weak, html, baseUrl] {
-        if (auto self = weak.lock()) self->commitDocument(baseUrl, html, NavigationType::Other);
+    const auto serial = ++documentSerial_;
+    pendingDocument_ = serial;
+    RunLoop::main().post([weak, html, baseUrl, serial] {
+        auto self = weak.lock();
+        if (!self || self->pendingDocument_ != serial) return;
+        self->pendingDocument_ = 0;
+        self->commitDocument(baseUrl, html, NavigationType::Other);
     });
 }
 
@@ -124,6 +133,7 @@ void WebView::reload() {
 }
 
 void WebView::stopLoading() {
+    pendingDocument_ = 0;
     if (auto old = std::move(inFlight_)) old->cancel();
 }
 

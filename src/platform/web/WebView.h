@@ -4,6 +4,7 @@
 // every navigation, reports loads, keeps a history, and records every script
 // evaluated in it. Its driver face plays the page: navigations, followed links,
 // frames, failures and script answers.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,7 +51,7 @@ public:
     void stopLoading();
     bool canGoBack() const { return historyIndex_ > 0; }
     void goBack();
-    bool loading() const { return inFlight_ || superseding_; }
+    bool loading() const { return inFlight_ || superseding_ || pendingDocument_ != 0; }
 
     std::string stringByEvaluatingJavaScript(const std::string& script);
 
@@ -83,6 +84,9 @@ private:
     std::shared_ptr<ui::View> scrollView_;
     std::shared_ptr<LoadTicket> inFlight_;
     bool superseding_ = false;
+    // The serial of the document from memory waiting to commit; 0 for none.
+    std::uint64_t pendingDocument_ = 0;
+    std::uint64_t documentSerial_ = 0;
     std::optional<std::string> currentUrl_;
     std::optional<std::string> documentUrl_;
     std::string documentBody_;
