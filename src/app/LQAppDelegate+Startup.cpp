@@ -39,9 +39,12 @@ std::string sourceId() {
 
 void LQAppDelegate::ModifyUseragent() {
     const std::string source = sourceId();
-    gStrToken = TVKUser().getUUID().value_or("");
+    const auto uuid = TVKUser().getUUID();
+    gStrToken = uuid.value_or("");
+    // Without an identifier the fields carry the missing-object text.
+    const std::string token = platform::describe(uuid);
     const std::string base = platform::web::WebView::create({})->stringByEvaluatingJavaScript("navigator.userAgent");
-    const std::string agent = base + ";qlb-iphone;{mac:" + gStrToken + "};{token:" + gStrToken + "};{extendID:" + source + "}";
+    const std::string agent = base + ";qlb-iphone;{mac:" + token + "};{token:" + token + "};{extendID:" + source + "}";
     platform::store::UserDefaults::standard().registerDefaults({{"UserAgent", agent}});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide list of host names whose pages may use the bridge.
+// The process-wide allow-list of domains: web content loads only from hosts
+// that match an entry, and only their pages may use the bridge.
 // The list is immutable once published; readers load it lock-free and keep
 // their snapshot for as long as they need it.
 #include <atomic>
