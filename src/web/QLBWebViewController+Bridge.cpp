@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/net/Headers.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -177,18 +178,12 @@ void QLBWebViewController::openPhotoBrowser(const OptString& nowpic, const OptSt
     std::size_t start = 0;
     std::size_t index = 0;
     std::string_view rest = *tolpic;
-    auto equalsIgnoringCase = [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-        return true;
-    };
     for (;;) {
         const auto comma = rest.find(',');
         const std::string_view piece = rest.substr(0, comma);
         const bool valid = platform::net::Url::parse(piece).has_value();
         browser->pictures.push_back(valid ? OptString(std::string(piece)) : std::nullopt);
-        if (nowpic && equalsIgnoringCase(piece, *nowpic)) start = index;
+        if (nowpic && platform::net::equalsIgnoreCase(piece, *nowpic)) start = index;
         ++index;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);

@@ -1,6 +1,6 @@
 #include "platform/net/Url.h"
 
-#include <cctype>
+#include "platform/net/Headers.h"
 
 namespace platform::net {
 
@@ -174,14 +174,7 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view relative) {
     return parse(join(target));
 }
 
-bool Url::hasScheme(std::string_view scheme) const {
-    if (scheme.size() != scheme_.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(scheme[i])) != std::tolower(static_cast<unsigned char>(scheme_[i])))
-            return false;
-    }
-    return true;
-}
+bool Url::hasScheme(std::string_view scheme) const { return equalsIgnoreCase(scheme, scheme_); }
 
 std::optional<std::string> percentDecode(std::string_view text) {
     const auto hexValue = [](char c) -> int {
