@@ -39,8 +39,7 @@ RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
     TimerId id;
     {
         std::lock_guard lock(mutex_);
-        id = nextTimer_++;
-        timers_.emplace(id, Timer{clock_->now() + (delaySeconds > 0 ? delaySeconds : 0), id, std::move(task)});
+        id = timers_.add(clock_->now() + (delaySeconds > 0 ? delaySeconds : 0), std::move(task));
     }
     changed_.notify_all();
     return id;
@@ -48,23 +47,17 @@ RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
 
 void RunLoop::cancel(TimerId id) {
     std::lock_guard lock(mutex_);
-    timers_.erase(id);
+    timers_.cancel(id);
 }
 
 bool RunLoop::runOneDueTimer() {
-    Task task;
+    std::optional<Task> task;
     {
         std::lock_guard lock(mutex_);
-        const double now = clock_->now();
-        auto best = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->second.due <= now && (best == timers_.end() || it->second.due < best->second.due)) best = it;
-        }
-        if (best == timers_.end()) return false;
-        task = std::move(best->second.task);
-        timers_.erase(best);
+        task = timers_.takeDue(clock_->now());
     }
-    task();
+    if (!task) return false;
+    (*task)();
     return true;
 }
 
@@ -99,10 +92,8 @@ bool RunLoop::runUntilIdle(double timeoutSeconds) {
         runPending();
         std::unique_lock lock(mutex_);
         if (tasks_.empty() && background_ == 0) {
-            const double now = clock_->now();
-            bool due = false;
-            for (const auto& [id, timer] : timers_) due = due || timer.due <= now;
-            if (!due) return true;
+            const auto next = timers_.nextDue();
+            if (!next || *next > clock_->now()) return true;
             continue;
         }
         if (!tasks_.empty()) continue;
@@ -125,7 +116,7 @@ void RunLoop::advance(double seconds) {
         double next = target;
         {
             std::lock_guard lock(mutex_);
-            for (const auto& [id, timer] : timers_) next = std::min(next, timer.due);
+            if (const auto due = timers_.nextDue()) next = std::min(next, *due);
         }
         if (next > manual->now()) manual->set(next);
         runPending();
@@ -138,7 +129,7 @@ void RunLoop::advance(double seconds) {
 void RunLoop::waitForWork(double maxSeconds) {
     std::unique_lock lock(mutex_);
     double wait = maxSeconds;
-    for (const auto& [id, timer] : timers_) wait = std::min(wait, timer.due - clock_->now());
+    if (const auto due = timers_.nextDue()) wait = std::min(wait, *due - clock_->now());
     if (!tasks_.empty() || wait <= 0) return;
     changed_.wait_for(lock, std::chrono::duration<double>(wait));
 }

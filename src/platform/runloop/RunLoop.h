@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
-namespace platform {
+#include "platform/runloop/TimerQueue.h"
 
-using Task = std::function<void()>;
+namespace platform {
 
 // Seconds since an arbitrary start. The manual clock only moves when told to.
 class Clock {
@@ -41,7 +40,7 @@ private:
 
 class RunLoop {
 public:
-    using TimerId = std::uint64_t;
+    using TimerId = platform::TimerId;
 
     explicit RunLoop(std::shared_ptr<Clock> clock);
 
@@ -77,11 +76,6 @@ public:
     std::size_t pendingTimers() const;
 
 private:
-    struct Timer {
-        double due;
-        TimerId id;
-        Task task;
-    };
     bool runOneDueTimer();
 
     std::shared_ptr<Clock> clock_;
@@ -89,7 +83,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Task> tasks_;
-    std::map<TimerId, Timer> timers_;
+    TimerQueue timers_;
     TimerId nextTimer_ = 1;
     std::size_t background_ = 0;
 };
