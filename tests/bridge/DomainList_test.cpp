@@ -7,14 +7,18 @@
 #include <thread>
 #include <vector>
 
+#include "support/CaseName.h"
+
 namespace {
 
 using web::domainMatches;
 
 struct MatchCase {
+    const char* name;
     const char* entry;
     const char* host;
     bool matches;
+    friend void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DomainMatch : public testing::TestWithParam<MatchCase> {};
@@ -26,23 +30,24 @@ TEST_P(DomainMatch, MatchesOnLabelBoundariesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, DomainMatch,
-    testing::Values(MatchCase{"vendor.com", "vendor.com", true},
-                    MatchCase{"vendor.com", "m.vendor.com", true},
-                    MatchCase{"vendor.com", "vendor.com.cn", true},
-                    MatchCase{"vendor.com", "a.vendor.com.b", true},
-                    MatchCase{"vendor.com", "evilvendor.com", false},
-                    MatchCase{"vendor.com", "vendor.comevil.net", false},
-                    MatchCase{"vendor.com", "VENDOR.com", false},
-                    MatchCase{"vendor.com", "vendor.co", false},
-                    MatchCase{"vendor.com", "", false},
-                    MatchCase{"vendor.com\n", "vendor.com", false},
-                    MatchCase{" vendor.com", "vendor.com", false},
-                    MatchCase{"", "vendor.com", false},
-                    MatchCase{"", "", false},
+    testing::Values(MatchCase{"same_host", "vendor.com", "vendor.com", true},
+                    MatchCase{"subdomain", "vendor.com", "m.vendor.com", true},
+                    MatchCase{"country_suffix", "vendor.com", "vendor.com.cn", true},
+                    MatchCase{"inside_host", "vendor.com", "a.vendor.com.b", true},
+                    MatchCase{"glued_prefix", "vendor.com", "evilvendor.com", false},
+                    MatchCase{"glued_suffix", "vendor.com", "vendor.comevil.net", false},
+                    MatchCase{"upper_case_host", "vendor.com", "VENDOR.com", false},
+                    MatchCase{"shorter_host", "vendor.com", "vendor.co", false},
+                    MatchCase{"empty_host", "vendor.com", "", false},
+                    MatchCase{"entry_with_line_feed", "vendor.com\n", "vendor.com", false},
+                    MatchCase{"entry_with_blank", " vendor.com", "vendor.com", false},
+                    MatchCase{"empty_entry", "", "vendor.com", false},
+                    MatchCase{"both_empty", "", "", false},
                     // The first occurrence fails the boundary test, a later one passes.
-                    MatchCase{"vendor.com", "xvendor.com.vendor.com", true},
-                    MatchCase{"aa", "aaa.aa", true},
-                    MatchCase{"aa", "aaa", false}));
+                    MatchCase{"later_occurrence", "vendor.com", "xvendor.com.vendor.com", true},
+                    MatchCase{"repeated_label", "aa", "aaa.aa", true},
+                    MatchCase{"entry_longer_than_label", "aa", "aaa", false}),
+    testsupport::CaseName());
 
 class DomainListGlobal : public testing::Test {
 protected:

@@ -5,13 +5,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/CaseName.h"
+
 namespace {
 
 using web::jsonEscape;
 
 struct EscapeCase {
+    const char* name;
     std::string input;
     std::string expected;
+    friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class JsonEscapeCases : public testing::TestWithParam<EscapeCase> {};
@@ -20,14 +24,15 @@ TEST_P(JsonEscapeCases, EscapesOnlyWhatMustBe) { EXPECT_EQ(jsonEscape(GetParam()
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, JsonEscapeCases,
-    testing::Values(EscapeCase{"", ""},
-                    EscapeCase{"plain / text 'quoted' \xE5\xBE\xAE", "plain / text 'quoted' \xE5\xBE\xAE"},
-                    EscapeCase{"a\"b\\c", "a\\\"b\\\\c"},
-                    EscapeCase{"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
-                    EscapeCase{std::string("\0\x01\x1F\x7F", 4), "\\u0000\\u0001\\u001f\x7F"},
-                    EscapeCase{"x\xE2\x80\xA8y\xE2\x80\xA9z", "x\\u2028y\\u2029z"},
-                    EscapeCase{"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"},  // neighbours stay
-                    EscapeCase{"\xE2\x80", "\xE2\x80"}));                                // cut short stays
+    testing::Values(EscapeCase{"empty", "", ""},
+                    EscapeCase{"plain", "plain / text 'quoted' \xE5\xBE\xAE", "plain / text 'quoted' \xE5\xBE\xAE"},
+                    EscapeCase{"quote_and_backslash", "a\"b\\c", "a\\\"b\\\\c"},
+                    EscapeCase{"short_escapes", "\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
+                    EscapeCase{"control_bytes", std::string("\0\x01\x1F\x7F", 4), "\\u0000\\u0001\\u001f\x7F"},
+                    EscapeCase{"line_separators", "x\xE2\x80\xA8y\xE2\x80\xA9z", "x\\u2028y\\u2029z"},
+                    EscapeCase{"separator_neighbours", "\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"},
+                    EscapeCase{"cut_short", "\xE2\x80", "\xE2\x80"}),  // cut short stays
+    testsupport::CaseName());
 
 TEST(JsonEscape, ResultParsesBackToTheInput) {
     std::string all;

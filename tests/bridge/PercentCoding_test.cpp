@@ -5,14 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "support/CaseName.h"
+
 namespace {
 
 using web::addPercentEscapes;
 using web::decodeFromPercentEscapeString;
 
 struct DecodeCase {
+    const char* name;
     std::optional<std::string> raw;
     std::optional<std::string> expected;
+    friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PercentDecode : public testing::TestWithParam<DecodeCase> {};
@@ -23,22 +27,23 @@ TEST_P(PercentDecode, DecodesOnceOrRejects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, PercentDecode,
-    testing::Values(DecodeCase{std::nullopt, std::nullopt},
-                    DecodeCase{"", ""},
-                    DecodeCase{"plain", "plain"},
-                    DecodeCase{"a%20b%2Bc+d", "a b+c+d"},
-                    DecodeCase{"%2520", "%20"},
-                    DecodeCase{"%E5%BE%AE", "\xE5\xBE\xAE"},
-                    DecodeCase{"%e5%be%ae", "\xE5\xBE\xAE"},
-                    DecodeCase{"%00", std::string(1, '\0')},
-                    DecodeCase{"100%", std::nullopt},
-                    DecodeCase{"%2", std::nullopt},
-                    DecodeCase{"%zz", std::nullopt},
-                    DecodeCase{"%2g", std::nullopt},
-                    DecodeCase{"%FF", std::nullopt},
-                    DecodeCase{"%E5%BE", std::nullopt},
-                    DecodeCase{"%ED%A0%80", std::nullopt},     // surrogate half
-                    DecodeCase{"\xE5\xBE", std::nullopt}));  // raw bytes are checked too
+    testing::Values(DecodeCase{"absent", std::nullopt, std::nullopt},
+                    DecodeCase{"empty", "", ""},
+                    DecodeCase{"plain", "plain", "plain"},
+                    DecodeCase{"space_and_plus", "a%20b%2Bc+d", "a b+c+d"},
+                    DecodeCase{"escaped_percent", "%2520", "%20"},
+                    DecodeCase{"utf8_upper", "%E5%BE%AE", "\xE5\xBE\xAE"},
+                    DecodeCase{"utf8_lower", "%e5%be%ae", "\xE5\xBE\xAE"},
+                    DecodeCase{"nul_byte", "%00", std::string(1, '\0')},
+                    DecodeCase{"trailing_percent", "100%", std::nullopt},
+                    DecodeCase{"short_escape", "%2", std::nullopt},
+                    DecodeCase{"non_hex", "%zz", std::nullopt},
+                    DecodeCase{"half_hex", "%2g", std::nullopt},
+                    DecodeCase{"invalid_utf8_byte", "%FF", std::nullopt},
+                    DecodeCase{"cut_utf8", "%E5%BE", std::nullopt},
+                    DecodeCase{"surrogate_half", "%ED%A0%80", std::nullopt},
+                    DecodeCase{"raw_cut_utf8", "\xE5\xBE", std::nullopt}),  // raw bytes are checked too
+    testsupport::CaseName());
 
 TEST(PercentEscape, KeepsAllowedAsciiAndEscapesTheRestUpperCase) {
     const std::string kept = "AZaz09!$&'()*+,-./:;=?@_~";

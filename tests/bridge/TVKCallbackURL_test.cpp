@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "support/CaseName.h"
+
 namespace {
 
 using Params = std::map<std::string, std::string>;
@@ -18,8 +20,10 @@ std::optional<std::string> hostOf(std::string_view address) {
 }
 
 struct ParseCase {
+    const char* name;
     const char* address;
     Params expected;
+    friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CallbackParams : public testing::TestWithParam<ParseCase> {};
@@ -33,19 +37,20 @@ TEST_P(CallbackParams, StoresRawSecondPartUnderFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Addresses, CallbackParams,
     testing::Values(
-        ParseCase{"qlbcallback://wx_login", {}},
-        ParseCase{"qlbcallback://x", {}},
-        ParseCase{"qlbcallback://copytxt?txt=a%20b%2Bc+d", {{"txt", "a%20b%2Bc+d"}}},
-        ParseCase{"qlbcallback://x?a=1&a=2", {{"a", "2"}}},
-        ParseCase{"qlbcallback://x?flag&b=", {{"b", ""}}},
-        ParseCase{"qlbcallback://x?link=p?q=1&t=2", {{"link", "p?q"}, {"t", "2"}}},
-        ParseCase{"qlbcallback://x?title=abc#top", {{"title", "abc#top"}}},
-        ParseCase{"qlbcallback://x?=v", {{"", "v"}}},
-        ParseCase{"qlbcallback://x/k=v", {{"qlbcallback://x/k", "v"}}},
-        ParseCase{"qlbcallback://x?t%78t=1", {{"t%78t", "1"}}},
-        ParseCase{"qlbcallback://x?a=1=2=3&&b= sp ", {{"a", "1"}, {"b", " sp "}}},
-        ParseCase{"qlbcallback://x?", {}},
-        ParseCase{"qlbcallback://x?&&&", {}}));
+        ParseCase{"no_query", "qlbcallback://wx_login", {}},
+        ParseCase{"one_letter_command", "qlbcallback://x", {}},
+        ParseCase{"raw_value_kept", "qlbcallback://copytxt?txt=a%20b%2Bc+d", {{"txt", "a%20b%2Bc+d"}}},
+        ParseCase{"last_repeat_wins", "qlbcallback://x?a=1&a=2", {{"a", "2"}}},
+        ParseCase{"piece_without_value", "qlbcallback://x?flag&b=", {{"b", ""}}},
+        ParseCase{"question_mark_in_value", "qlbcallback://x?link=p?q=1&t=2", {{"link", "p?q"}, {"t", "2"}}},
+        ParseCase{"hash_kept", "qlbcallback://x?title=abc#top", {{"title", "abc#top"}}},
+        ParseCase{"empty_name", "qlbcallback://x?=v", {{"", "v"}}},
+        ParseCase{"path_without_query", "qlbcallback://x/k=v", {{"qlbcallback://x/k", "v"}}},
+        ParseCase{"escaped_name_raw", "qlbcallback://x?t%78t=1", {{"t%78t", "1"}}},
+        ParseCase{"extra_equals_and_blanks", "qlbcallback://x?a=1=2=3&&b= sp ", {{"a", "1"}, {"b", " sp "}}},
+        ParseCase{"empty_query", "qlbcallback://x?", {}},
+        ParseCase{"only_ampersands", "qlbcallback://x?&&&", {}}),
+    testsupport::CaseName());
 
 TEST(CallbackMethod, IsTheHostWithCaseKept) {
     EXPECT_EQ(TVKCallbackURL("Share_PYQ", "qlbcallback://Share_PYQ?a=1").methodName(), "Share_PYQ");
