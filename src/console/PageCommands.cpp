@@ -6,6 +6,7 @@
 #include "console/ArgReaders.h"
 #include "console/Commands.h"
 #include "console/PageAddress.h"
+#include "platform/net/Url.h"
 #include "platform/web/WebView.h"
 #include "web/QLBWebViewController.h"
 
@@ -14,6 +15,9 @@ namespace console {
 namespace pweb = platform::web;
 
 namespace {
+
+// What the driver hears when the page's engine runs the page itself.
+constexpr const char* kEngineRunsPage = "the page's engine runs the page itself and cannot play this";
 
 std::optional<pweb::NavigationType> navigationType(const std::string& name) {
     static const std::map<std::string, pweb::NavigationType> kTypes{
@@ -35,7 +39,8 @@ CommandResult onContainer(const std::string& page, const std::function<CommandRe
 
 CommandResult navigateTo(const std::string& page, const std::string& address, pweb::NavigationType type) {
     return onContainer(page, [&](const PageParts& parts) -> CommandResult {
-        if (!parts.webView()->navigate(address, type)) return "'" + address + "' is no valid address";
+        if (!platform::net::Url::parse(address)) return "'" + address + "' is no valid address";
+        if (!parts.webView()->navigate(address, type)) return kEngineRunsPage;
         return std::nullopt;
     });
 }
@@ -88,13 +93,14 @@ void Commands::addPageCommands() {
     });
     add("frame", "PAGE URL", "a frame of the page starts loading", 2, 2, [](const CommandArgs& args) {
         return onContainer(args.words[0], [&](const PageParts& parts) -> CommandResult {
-            if (!parts.webView()->loadFrame(args.words[1])) return "'" + args.words[1] + "' is no valid address";
+            if (!platform::net::Url::parse(args.words[1])) return "'" + args.words[1] + "' is no valid address";
+            if (!parts.webView()->loadFrame(args.words[1])) return kEngineRunsPage;
             return std::nullopt;
         });
     });
     add("finish", "PAGE", "a frame of the page finishes loading", 1, 1, [](const CommandArgs& args) {
         return onContainer(args.words[0], [](const PageParts& parts) -> CommandResult {
-            parts.webView()->finishFrame();
+            if (!parts.webView()->finishFrame()) return kEngineRunsPage;
             return std::nullopt;
         });
     });
@@ -104,7 +110,7 @@ void Commands::addPageCommands() {
             const auto parts = readContainer(args.words[0], error);
             const auto code = parts ? readInteger(args.words[1], error) : std::nullopt;
             if (!code) return error;
-            parts->webView()->failLoad(static_cast<int>(*code));
+            if (!parts->webView()->failLoad(static_cast<int>(*code))) return kEngineRunsPage;
             return std::nullopt;
         });
     add("progress", "PAGE VALUE", "the page's progress tracker reports VALUE (0 to 1)", 2, 2,
@@ -133,7 +139,7 @@ void Commands::addPageCommands() {
             return onContainer(args.words[0], [&](const PageParts& parts) -> CommandResult {
                 const auto split = scriptAndValue(args.rest.substr(args.words[0].size()));
                 if (!split) return "usage: answer-script PAGE SCRIPT... = VALUE";
-                parts.webView()->answerScript(split->first, split->second);
+                if (!parts.webView()->answerScript(split->first, split->second)) return kEngineRunsPage;
                 return std::nullopt;
             });
         });

@@ -8,7 +8,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/store/UserDefaults.h"
 #include "services/SystemVersion.h"
-#include "platform/web/WebEngine.h"
+#include "platform/web/DeterministicEngine.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
     }
 
     static std::string expectedAgent(const std::string& sourceId) {
-        return platform::web::LoadingEngine().baseUserAgent() + ";qlb-iphone;{mac:" + gStrToken + "};{token:" + gStrToken +
+        return platform::web::DeterministicEngine::baseUserAgent() + ";qlb-iphone;{mac:" + gStrToken + "};{token:" + gStrToken +
                "};{extendID:" + sourceId + "}";
     }
 

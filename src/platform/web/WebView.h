@@ -1,11 +1,10 @@
 #pragma once
-// The web view a page container owns. It loads documents through an engine
-// (ours fetches over real HTTP and renders nothing), asks its delegate before
-// every navigation, reports loads, keeps a history, and records every script
-// evaluated in it. Its driver face plays the page: navigations, followed links,
-// frames, failures and script answers.
-#include <cstdint>
-#include <map>
+// The web view a page container owns: a thin face over its engine, which owns
+// navigation, history, frames and script evaluation. The view asks its delegate
+// before every navigation, passes the engine's load reports on, and records
+// every script evaluated in it with its result. Its driver face plays the page
+// (navigations, followed links, frames, failures, script answers) where the
+// engine lets it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,13 +15,6 @@
 #include "platform/web/WebEngine.h"
 
 namespace platform::web {
-
-enum class NavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
-
-struct LoadError {
-    int code = 0;
-    std::string description;
-};
 
 class WebView;
 
@@ -35,9 +27,10 @@ public:
     virtual void didFailLoad(WebView&, const LoadError&) {}
 };
 
-class WebView : public ui::View {
+class WebView : public ui::View, private WebEngineClient {
 public:
-    static std::shared_ptr<WebView> create(Rect frame, std::shared_ptr<WebEngine> engine = nullptr);
+    // The engine comes from the process-wide choice (the deterministic one by default).
+    static std::shared_ptr<WebView> create(Rect frame);
     ~WebView() override;
 
     std::string kind() const override { return "web"; }
@@ -45,55 +38,46 @@ public:
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 
-    void loadRequest(const net::UrlRequest& request) { startNavigation(request, NavigationType::Other, true); }
-    void loadHTMLString(const std::string& html, const std::string& baseUrl);
-    void reload();
-    void stopLoading();
-    bool canGoBack() const { return historyIndex_ > 0; }
-    void goBack();
-    bool loading() const { return inFlight_ || superseding_ || pendingDocument_ != 0; }
+    void loadRequest(const net::UrlRequest& request) { engine_->loadRequest(request); }
+    void loadHTMLString(const std::string& html, const std::string& baseUrl) { engine_->loadHTMLString(html, baseUrl); }
+    void reload() { engine_->reload(); }
+    void stopLoading() { engine_->stopLoading(); }
+    bool canGoBack() const { return engine_->canGoBack(); }
+    void goBack() { engine_->goBack(); }
+    bool loading() const { return engine_->loading(); }
 
     std::string stringByEvaluatingJavaScript(const std::string& script);
 
-    // The main document address of the current request (set when a main load is accepted).
-    std::optional<std::string> mainDocumentUrl() const { return currentUrl_; }
-    // The address of the document now shown (after redirects), if any loaded.
-    std::optional<std::string> documentUrl() const { return documentUrl_; }
-    const std::string& documentBody() const { return documentBody_; }
-    std::size_t historyLength() const { return history_.size(); }
+    std::optional<std::string> mainDocumentUrl() const { return engine_->mainDocumentUrl(); }
+    std::optional<std::string> documentUrl() const { return engine_->documentUrl(); }
+    std::string documentBody() const { return engine_->documentBody(); }
+    std::size_t historyLength() const { return engine_->historyLength(); }
+    // Every script evaluated here, in order, and what each returned.
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    const std::vector<std::string>& scriptResults() const { return results_; }
     std::shared_ptr<ui::View> scrollView() const { return scrollView_; }
 
-    // Driver face.
+    // Driver face; false when the address forms no URL or the engine cannot play it.
     bool navigate(const std::string& address, NavigationType type);
     bool loadFrame(const std::string& address);
-    void failLoad(int code);
-    void finishFrame();
-    void answerScript(const std::string& script, std::string value) { answers_[script] = std::move(value); }
+    bool failLoad(int code) { return engine_->failLoad(code); }
+    bool finishFrame() { return engine_->finishFrame(); }
+    bool answerScript(const std::string& script, std::string value) { return engine_->answerScript(script, std::move(value)); }
 
 private:
-    explicit WebView(Rect frame, std::shared_ptr<WebEngine> engine);
-    void startNavigation(net::UrlRequest request, NavigationType type, bool mainFrame);
-    void startMainLoad(net::UrlRequest request, NavigationType type);
-    void supersedeInFlight();
-    void commitDocument(const std::string& url, std::string body, NavigationType type);
-    net::UrlRequest withUserAgent(net::UrlRequest request) const;
+    explicit WebView(Rect frame);
 
-    std::shared_ptr<WebEngine> engine_;
+    std::shared_ptr<const void> retain() override { return shared_from_this(); }
+    bool decidePolicy(const net::UrlRequest& request, NavigationType type, bool mainFrame) override;
+    void loadStarted() override;
+    void loadFinished() override;
+    void loadFailed(const LoadError& error) override;
+
+    std::unique_ptr<WebEngine> engine_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<ui::View> scrollView_;
-    std::shared_ptr<LoadTicket> inFlight_;
-    bool superseding_ = false;
-    // The serial of the document from memory waiting to commit; 0 for none.
-    std::uint64_t pendingDocument_ = 0;
-    std::uint64_t documentSerial_ = 0;
-    std::optional<std::string> currentUrl_;
-    std::optional<std::string> documentUrl_;
-    std::string documentBody_;
-    std::vector<std::string> history_;
-    std::ptrdiff_t historyIndex_ = -1;
     std::vector<std::string> scripts_;
-    std::map<std::string, std::string> answers_;
+    std::vector<std::string> results_;
 };
 
 }  // namespace platform::web

@@ -1,9 +1,14 @@
+#include "platform/web/DocumentFetch.h"
+
+#include <algorithm>
 #include <atomic>
 
 #include "platform/net/Errors.h"
 #include "platform/net/UrlCache.h"
+#include "platform/net/UrlLoader.h"
 #include "platform/runloop/RunLoop.h"
-#include "platform/web/WebEngine.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/web/DeterministicEngine.h"
 
 namespace platform::web {
 
@@ -25,7 +30,15 @@ private:
 
 }  // namespace
 
-std::shared_ptr<LoadTicket> LoadingEngine::load(const net::UrlRequest& request, std::function<void(net::LoadResult)> done) {
+std::string pageUserAgent(const std::string& baseAgent) {
+    // A registered "UserAgent" default replaces the engine's own agent.
+    auto agent = store::UserDefaults::standard().stringForKey("UserAgent").value_or(baseAgent);
+    std::erase_if(agent, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return agent;
+}
+
+std::shared_ptr<LoadTicket> fetchDocument(net::UrlRequest request, std::function<void(net::LoadResult)> done) {
+    request.setHeader("User-Agent", pageUserAgent(DeterministicEngine::baseUserAgent()));
     auto ticket = std::make_shared<NetTicket>();
     net::UrlLoader::LoadOptions options;
     // Page loads go through the process's shared URL cache, which may filter them.
@@ -44,10 +57,6 @@ std::shared_ptr<LoadTicket> LoadingEngine::load(const net::UrlRequest& request, 
     });
     ticket->attach(std::move(handle));
     return ticket;
-}
-
-std::string LoadingEngine::baseUserAgent() const {
-    return "Mozilla/5.0 (Linux; Mobile) PandoriWebView/1.0 (KHTML, like Gecko) Mobile";
 }
 
 }  // namespace platform::web
