@@ -71,7 +71,7 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
         std::make_shared<platform::store::UserDefaults>(directories->library() / "Preferences.json"));
     platform::store::Keychain::setShared(nullptr);
     if (config.modelName) platform::device::DeviceInfo::current().modelName = *config.modelName;
-    services::setMobileSiteRoot(settings->mobileSiteRoot());
+    services::setMobileSiteHost(settings->siteHost);
 
     auto process = std::unique_ptr<ClientProcess>(new ClientProcess());
     process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));

@@ -9,7 +9,7 @@
 namespace app {
 
 struct Settings {
-    std::string siteHost;        // the mobile site
+    std::string siteHost;        // the mobile site (its root address: services/SiteAddress.h)
     std::string mainHost;        // the main web host (update description)
     std::string updateHost;      // the update host (domain list)
     std::string domainList;      // built-in allow-list, entries joined by "&"
@@ -31,9 +31,6 @@ struct Settings {
     // main and update hosts become that host, and so does the domain list's first
     // entry (the service's own domain). False when the address is no http site.
     bool overrideSite(const std::string& siteAddress, std::string& error);
-
-    // "http://" + siteHost: the mobile site's root, no trailing slash.
-    std::string mobileSiteRoot() const { return "http://" + siteHost; }
 };
 
 }  // namespace app

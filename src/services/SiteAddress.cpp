@@ -11,6 +11,6 @@ std::string& root() {
 
 const std::string& mobileSiteRoot() { return root(); }
 
-void setMobileSiteRoot(std::string newRoot) { root() = std::move(newRoot); }
+void setMobileSiteHost(const std::string& host) { root() = "http://" + host; }
 
 }  // namespace services

@@ -3,7 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "web/PageSetSwitcher.h"
-#include "web/PageSupport.h"
+#include "web/BridgeTrust.h"
+#include "web/NewOpenAddress.h"
 #include "web/PercentCoding.h"
 #include "web/TVKCallbackURL.h"
 

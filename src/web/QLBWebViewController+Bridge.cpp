@@ -11,8 +11,10 @@
 #include "services/QLBShare.h"
 #include "web/PageInteger.h"
 #include "web/PageSetSwitcher.h"
-#include "web/PageSupport.h"
+#include "web/BridgeTrust.h"
+#include "web/NewOpenAddress.h"
 #include "web/PercentCoding.h"
+#include "web/RootTabBar.h"
 #include "web/QLBWebViewController.h"
 #include "web/TVKCallbackURL.h"
 

@@ -2,7 +2,7 @@
 #include "platform/ui/NavigationController.h"
 #include "services/QLBShare.h"
 #include "services/SiteAddress.h"
-#include "web/PageSupport.h"
+#include "web/RootTabBar.h"
 #include "web/QLBWebViewController.h"
 
 namespace ui = platform::ui;

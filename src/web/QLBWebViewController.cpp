@@ -6,7 +6,6 @@
 #include "platform/ui/Application.h"
 #include "services/QLBShare.h"
 #include "services/TVKReachabilityWatcher.h"
-#include "web/PageSupport.h"
 #include "web/PercentCoding.h"
 
 using platform::device::DeviceInfo;

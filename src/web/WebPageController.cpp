@@ -8,10 +8,19 @@
 #include "platform/ui/Alerts.h"
 #include "services/QLBShare.h"
 #include "services/TVKReachabilityWatcher.h"
-#include "web/PageSupport.h"
+#include "web/BridgeTrust.h"
+#include "web/BundlePage.h"
+#include "web/WeChatLoginScript.h"
 
 namespace ui = platform::ui;
 namespace pweb = platform::web;
+
+namespace {
+// The refresh control's two titles.
+const std::string kRefreshIdleTitle = "下拉开始刷新";
+const std::string kRefreshBusyTitle = "加载中，请稍候...";
+constexpr int kPullToRefreshTag = 998;
+}  // namespace
 
 WebPageController::~WebPageController() {
     // No load report may reach a page that is gone.
@@ -35,14 +44,14 @@ void WebPageController::setUpScrollView() {
     if (!currentScrollView_) return;
     if (platform::device::DeviceInfo::current().hasRefreshControl) {
         refreshControl_ = std::make_shared<ui::RefreshControl>();
-        refreshControl_->setTitle(web::kRefreshIdleTitle);
+        refreshControl_->setTitle(kRefreshIdleTitle);
         refreshControl_->setValueChanged([weak] {
             if (auto page = weak.lock()) page->handleRefresh();
         });
         currentScrollView_->addSubview(refreshControl_);
     } else {
         auto pull = std::make_shared<ui::PullToRefreshView>();
-        pull->setTag(web::kPullToRefreshTag);
+        pull->setTag(kPullToRefreshTag);
         pull->setOnRefresh([weak] {
             if (auto page = weak.lock()) page->reloadPage();
         });
@@ -52,7 +61,7 @@ void WebPageController::setUpScrollView() {
 
 std::shared_ptr<ui::PullToRefreshView> WebPageController::pullToRefreshView() {
     if (!isViewLoaded()) return nullptr;
-    return std::dynamic_pointer_cast<ui::PullToRefreshView>(view()->viewWithTag(web::kPullToRefreshTag));
+    return std::dynamic_pointer_cast<ui::PullToRefreshView>(view()->viewWithTag(kPullToRefreshTag));
 }
 
 void WebPageController::loadAddress(const OptString& address) {
@@ -76,12 +85,12 @@ void WebPageController::reloadPage() {
 }
 
 void WebPageController::handleRefresh() {
-    if (refreshControl_) refreshControl_->setTitle(web::kRefreshBusyTitle);
+    if (refreshControl_) refreshControl_->setTitle(kRefreshBusyTitle);
     reloadPage();
 }
 
 void WebPageController::changeRefreshControlText() {
-    if (refreshControl_) refreshControl_->setTitle(web::kRefreshIdleTitle);
+    if (refreshControl_) refreshControl_->setTitle(kRefreshIdleTitle);
 }
 
 void WebPageController::endRefreshing() {
@@ -96,7 +105,12 @@ void WebPageController::endRefreshing() {
 
 void WebPageController::showLocalPage(const std::string& name) {
     showedLocalPage_ = true;
-    if (!web::showLocalPage(*webView(), name)) platform::log("missing page resource " + name + ".html");
+    const auto page = web::readBundlePage(name);
+    if (!page) {
+        platform::log("missing page resource " + name + ".html");
+        return;
+    }
+    webView()->loadHTMLString(page->html, page->baseUrl);
 }
 
 void WebPageController::didFailLoad(pweb::WebView&, const pweb::LoadError& error) {

@@ -28,6 +28,7 @@ public:
     void reloadPage();
     void handleRefresh();
     void changeRefreshControlText();
+    // Shows the bundle page `name` (the offline page) and lets it use the bridge.
     void showLocalPage(const std::string& name);
     // Hands a WeChat user record to the page ("" for none), if it may still hear it.
     void weixinLoginCompletewithloginData(const std::optional<std::map<std::string, std::string>>& loginData);

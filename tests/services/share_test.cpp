@@ -41,7 +41,7 @@ protected:
         platform::social::WeChatLibrary::reset();
         QLBShare::resetShared();
         gStrSysVersion = "7.0";
-        setMobileSiteRoot(kSiteRoot);
+        setMobileSiteHost("m.pandori.example");
         platform::store::Bundle::setMain(platform::store::Bundle(PANDORI_RESOURCES_DIR));
         dataDir_ = fs::temp_directory_path() / ("share-test-" + std::to_string(::getpid()));
         fs::remove_all(dataDir_);
