@@ -1,6 +1,5 @@
 #include "platform/net/DiskCache.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <system_error>
@@ -12,82 +11,10 @@ namespace platform::net {
 namespace {
 
 constexpr const char* kFileName = "url-cache.sqlite3";
-
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS responses ("
-    " key TEXT PRIMARY KEY, url TEXT NOT NULL, status INTEGER NOT NULL, mime TEXT NOT NULL,"
-    " encoding TEXT, length INTEGER NOT NULL, headers BLOB NOT NULL, data BLOB NOT NULL,"
-    " cost INTEGER NOT NULL, expires REAL, used INTEGER NOT NULL)";
-
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            platform::log(std::string("url cache: ") + sqlite3_errmsg(db));
-            stmt_ = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool valid() const { return stmt_ != nullptr; }
-    void bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    void bindBlob(int index, const std::string& bytes) {
-        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-    void bind(int index, std::optional<double> value) {
-        if (value) sqlite3_bind_double(stmt_, index, *value);
-        else sqlite3_bind_null(stmt_, index);
-    }
-    void bind(int index, const std::optional<std::string>& text) {
-        if (text) bind(index, *text);
-        else sqlite3_bind_null(stmt_, index);
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return valid() ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-
-    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-    double real(int column) const { return sqlite3_column_double(stmt_, column); }
-    std::string bytes(int column) const {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
-        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Header names and values never hold NUL, so it separates them.
-std::string packHeaders(const Headers& headers) {
-    std::string packed;
-    for (const auto& [name, value] : headers) {
-        packed += name;
-        packed += '\0';
-        packed += value;
-        packed += '\0';
-    }
-    return packed;
-}
-
-Headers unpackHeaders(const std::string& packed) {
-    Headers headers;
-    std::size_t start = 0;
-    while (start < packed.size()) {
-        const auto nameEnd = packed.find('\0', start);
-        if (nameEnd == std::string::npos) break;
-        const auto valueEnd = packed.find('\0', nameEnd + 1);
-        if (valueEnd == std::string::npos) break;
-        headers.emplace_back(packed.substr(start, nameEnd - start), packed.substr(nameEnd + 1, valueEnd - nameEnd - 1));
-        start = valueEnd + 1;
-    }
-    return headers;
-}
+// Last-use marks written together once this many are waiting.
+constexpr std::size_t kTouchBatch = 64;
+// Callers wait once this many bytes of answers are queued for the file.
+constexpr std::size_t kMaxQueuedBytes = 8 * 1024 * 1024;
 
 bool makePrivateDirectory(const std::filesystem::path& directory) {
     std::error_code error;
@@ -98,115 +25,216 @@ bool makePrivateDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
-std::unique_ptr<DiskCache> DiskCache::open(const std::filesystem::path& directory, std::size_t capacity) {
-    if (!makePrivateDirectory(directory)) {
-        platform::log("url cache: cannot create " + directory.string());
-        return nullptr;
-    }
-    sqlite3* db = nullptr;
-    const auto file = (directory / kFileName).string();
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        platform::log("url cache: cannot open " + file);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    auto cache = std::make_unique<DiskCache>(Token{}, db, capacity);
-    // WAL with normal syncing: a cache may lose its last writes on power loss, never its consistency.
-    if (!cache->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL") || !cache->execute(kSchema)) return nullptr;
-    Statement last(db, "SELECT COALESCE(MAX(used), 0) FROM responses");
-    if (last.step() == SQLITE_ROW) cache->nextUse_ = last.integer(0) + 1;
-    cache->evictToCapacity();
-    return cache;
+DiskCache::DiskCache(std::filesystem::path directory, std::size_t capacity, KeyFilter& filter)
+    : directory_(std::move(directory)), file_(directory_ / kFileName), capacity_(capacity), index_(capacity, filter) {
+    worker_ = std::thread([this] { work(); });
 }
 
-DiskCache::~DiskCache() { sqlite3_close(db_); }
+DiskCache::~DiskCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+    std::lock_guard lock(readerMutex_);
+    reader_.reset();
+}
 
-bool DiskCache::execute(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    platform::log(std::string("url cache: ") + (message ? message : "error"));
-    sqlite3_free(message);
-    return false;
+void DiskCache::waitUntilOpened(std::unique_lock<std::mutex>& lock) {
+    changed_.wait(lock, [this] { return state_ != State::Opening; });
 }
 
 std::optional<CacheEntry> DiskCache::find(const std::string& key) {
-    Statement select(db_,
-                     "SELECT url, status, mime, encoding, length, headers, data, cost, expires"
-                     " FROM responses WHERE key = ?");
-    select.bind(1, key);
-    if (select.step() != SQLITE_ROW) return std::nullopt;
-    auto url = Url::parse(select.bytes(0));
-    if (!url) return std::nullopt;
-
-    auto cached = std::make_shared<CachedUrlResponse>();
-    cached->response.url = std::move(*url);
-    cached->response.statusCode = static_cast<int>(select.integer(1));
-    cached->response.mimeType = select.bytes(2);
-    if (!select.isNull(3)) cached->response.textEncodingName = select.bytes(3);
-    cached->response.expectedContentLength = select.integer(4);
-    cached->response.headers = unpackHeaders(select.bytes(5));
-    cached->data = select.bytes(6);
-
-    CacheEntry entry{cached, std::nullopt, static_cast<std::size_t>(select.integer(7))};
-    if (!select.isNull(8)) entry.expiresAt = select.real(8);
-
-    Statement touch(db_, "UPDATE responses SET used = ? WHERE key = ?");
-    touch.bind(1, nextUse_++);
-    touch.bind(2, key);
-    touch.step();
+    {
+        std::unique_lock lock(mutex_);
+        waitUntilOpened(lock);
+        if (state_ != State::Open || !index_.find(key)) return std::nullopt;
+        const auto used = index_.touch(key);
+        touches_[key] = *used;
+        if (touches_.size() >= kTouchBatch) queueTouches();
+        if (const auto found = unwritten_.find(key); found != unwritten_.end()) return found->second;
+    }
+    std::string error;
+    std::optional<CacheEntry> entry;
+    {
+        std::lock_guard lock(readerMutex_);
+        if (dropped_) {
+            reader_.reset();
+            return std::nullopt;
+        }
+        if (!reader_) reader_ = SqliteStore::open(file_, false, error);
+        if (reader_) entry = reader_->read(key, error);
+    }
+    if (!error.empty()) drop(error);
     return entry;
 }
 
 void DiskCache::put(const std::string& key, const CacheEntry& entry) {
-    if (entry.cost > capacity_) {
+    if (entry.cost > maxEntryCost()) {
         erase(key);
         return;
     }
-    const auto& response = entry.value->response;
-    Statement insert(db_,
-                     "INSERT OR REPLACE INTO responses"
-                     " (key, url, status, mime, encoding, length, headers, data, cost, expires, used)"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, key);
-    insert.bind(2, response.url.absoluteString());
-    insert.bind(3, std::int64_t{response.statusCode});
-    insert.bind(4, response.mimeType);
-    insert.bind(5, response.textEncodingName);
-    insert.bind(6, std::int64_t{response.expectedContentLength});
-    insert.bindBlob(7, packHeaders(response.headers));
-    insert.bindBlob(8, entry.value->data);
-    insert.bind(9, static_cast<std::int64_t>(entry.cost));
-    insert.bind(10, entry.expiresAt);
-    insert.bind(11, nextUse_++);
-    if (insert.step() != SQLITE_DONE) platform::log(std::string("url cache: store failed: ") + sqlite3_errmsg(db_));
-    evictToCapacity();
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    changed_.wait(lock, [this] { return queuedBytes_ <= kMaxQueuedBytes || state_ != State::Open; });
+    if (state_ != State::Open) return;
+    for (auto& evicted : index_.put(key, entry.cost, entry.expiresAt)) enqueue({DiskOperation::Remove, std::move(evicted)});
+    enqueue({DiskOperation::Put, key, entry, index_.find(key)->used});
 }
 
 void DiskCache::erase(const std::string& key) {
-    Statement remove(db_, "DELETE FROM responses WHERE key = ?");
-    remove.bind(1, key);
-    remove.step();
-    refreshUsage();
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    if (state_ != State::Open || !index_.erase(key)) return;
+    enqueue({DiskOperation::Remove, key});
 }
 
 void DiskCache::clear() {
-    execute("DELETE FROM responses");
-    refreshUsage();
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    if (state_ != State::Open) return;
+    index_.clear();
+    touches_.clear();
+    enqueue({DiskOperation::Clear, {}});
 }
 
-void DiskCache::evictToCapacity() {
-    refreshUsage();
-    while (usage_ > capacity_) {
-        if (!execute("DELETE FROM responses WHERE key = (SELECT key FROM responses ORDER BY used LIMIT 1)")) return;
-        refreshUsage();
+void DiskCache::flush() {
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    queueTouches();
+    const auto target = queued_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return written_ >= target || state_ != State::Open; });
+}
+
+std::size_t DiskCache::usage() {
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    return index_.usage();
+}
+
+bool DiskCache::usable() {
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    return state_ == State::Open;
+}
+
+void DiskCache::enqueue(DiskOperation operation) {
+    switch (operation.kind) {
+        case DiskOperation::Put:
+            touches_.erase(operation.key);
+            queuedBytes_ += operation.entry.cost;
+            unwritten_.insert_or_assign(operation.key, operation.entry);
+            break;
+        case DiskOperation::Remove:
+            touches_.erase(operation.key);
+            unwritten_.erase(operation.key);
+            break;
+        case DiskOperation::Clear:
+            unwritten_.clear();
+            break;
+        case DiskOperation::Touch:
+            break;
     }
+    queue_.push_back(std::move(operation));
+    ++queued_;
+    changed_.notify_all();
 }
 
-void DiskCache::refreshUsage() {
-    Statement sum(db_, "SELECT COALESCE(SUM(cost), 0) FROM responses");
-    usage_ = sum.step() == SQLITE_ROW ? static_cast<std::size_t>(sum.integer(0)) : 0;
+void DiskCache::queueTouches() {
+    auto touches = std::move(touches_);
+    touches_.clear();
+    for (auto& [key, used] : touches) enqueue({DiskOperation::Touch, key, {}, used});
+}
+
+std::unique_ptr<SqliteStore> DiskCache::openFile(std::vector<StoredRow>& rows, std::string& error) {
+    if (!makePrivateDirectory(directory_)) {
+        error = "cannot create " + directory_.string();
+        return nullptr;
+    }
+    auto store = SqliteStore::open(file_, true, error);
+    if (!store) return nullptr;
+    struct stat info{};
+    if (::stat(file_.c_str(), &info) != 0) {
+        error = "the file vanished";
+        return nullptr;
+    }
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    if (!store->forEachRow([&rows](StoredRow row) { rows.push_back(std::move(row)); }, error)) return nullptr;
+    return store;
+}
+
+bool DiskCache::fileIsStillOurs() const {
+    struct stat info{};
+    return ::stat(file_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+void DiskCache::drop(const std::string& reason) {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == State::Dropped) return;
+        state_ = State::Dropped;
+        dropped_ = true;
+        opening_ = false;
+        index_.clear();
+        queue_.clear();
+        touches_.clear();
+        unwritten_.clear();
+        queuedBytes_ = 0;
+    }
+    changed_.notify_all();
+    platform::log("url cache: disk store " + file_.string() + " unusable (" + reason + "); answers are kept in memory only");
+}
+
+void DiskCache::work() {
+    std::vector<StoredRow> rows;
+    std::string error;
+    auto store = openFile(rows, error);
+    if (!store) {
+        drop(error);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& row : rows) index_.restore(row.key, row.cost, row.used, row.expiresAt);
+        // A smaller capacity than the file was written with trims it at once.
+        for (auto& evicted : index_.evictToCapacity()) enqueue({DiskOperation::Remove, std::move(evicted)});
+        state_ = State::Open;
+        opening_ = false;
+    }
+    rows.clear();
+    changed_.notify_all();
+
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || state_ != State::Open; });
+        if (state_ != State::Open) return;
+        if (stopping_) queueTouches();
+        if (queue_.empty()) return;
+        auto batch = std::move(queue_);
+        queue_.clear();
+        lock.unlock();
+
+        error.clear();
+        const bool ok = fileIsStillOurs() ? store->apply(batch, error) : (error = "the file was removed", false);
+        if (!ok) {
+            store.reset();
+            drop(error);
+            return;
+        }
+        lock.lock();
+        if (state_ != State::Open) return;
+        written_ += batch.size();
+        for (const auto& operation : batch) {
+            if (operation.kind != DiskOperation::Put) continue;
+            queuedBytes_ -= operation.entry.cost;
+            const auto found = unwritten_.find(operation.key);
+            if (found != unwritten_.end() && found->second.value == operation.entry.value) unwritten_.erase(found);
+        }
+        changed_.notify_all();
+    }
 }
 
 }  // namespace platform::net

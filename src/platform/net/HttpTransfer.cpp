@@ -3,36 +3,25 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <mutex>
 
+#include "platform/net/ConnectionPool.h"
 #include "platform/net/Errors.h"
 
 namespace platform::net {
 
 namespace {
 
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
-using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
 using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
 
 // How often a stalled transfer looks at its cancel flag.
 constexpr int kPollMilliseconds = 50;
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // State shared with libcurl's callbacks during one exchange.
 struct Sink {
@@ -55,6 +44,15 @@ std::size_t onBody(char* bytes, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+// One allocation for the whole body when its size is announced: a hint only, since the
+// cap still holds and a body with a content encoding grows past it.
+void reserveFor(Sink& sink, std::string_view contentLength) {
+    std::size_t length = 0;
+    const auto* end = contentLength.data() + contentLength.size();
+    const auto [stop, error] = std::from_chars(contentLength.data(), end, length);
+    if (error == std::errc() && stop == end && length <= sink.maxBytes) sink.data.reserve(length);
+}
+
 std::size_t onHeader(char* bytes, std::size_t size, std::size_t count, void* user) {
     auto& sink = *static_cast<Sink*>(user);
     const std::size_t length = size * count;
@@ -64,7 +62,10 @@ std::size_t onHeader(char* bytes, std::size_t size, std::size_t count, void* use
     } else if ((line.starts_with(" ") || line.starts_with("\t")) && !sink.headers.empty()) {
         sink.headers.back().second += " " + std::string(trim(line));
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        sink.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        const auto name = trim(line.substr(0, colon));
+        const auto value = trim(line.substr(colon + 1));
+        if (equalsIgnoreCase(name, "Content-Length")) reserveFor(sink, value);
+        sink.headers.emplace_back(std::string(name), std::string(value));
     }
     return length;
 }
@@ -129,21 +130,19 @@ void applyMethod(CURL* easy, const std::string& method, const std::string& body)
     }
 }
 
-// Runs the transfer on a private multi handle so a stalled connection still notices cancel.
-CURLcode run(CURL* easy, const LoadHandle& handle) {
-    const MultiPtr multi(curl_multi_init());
-    if (!multi) return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi.get(), easy);
+// Runs the transfer on the handle's own multi handle so a stalled connection still notices cancel.
+CURLcode run(CURLM* multi, CURL* easy, const LoadHandle& handle) {
+    curl_multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
     bool finished = false;
     while (!finished) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }
         int queued = 0;
-        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 result = message->data.result;
                 finished = true;
@@ -154,9 +153,9 @@ CURLcode run(CURL* easy, const LoadHandle& handle) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
-    curl_multi_remove_handle(multi.get(), easy);
+    curl_multi_remove_handle(multi, easy);
     return result;
 }
 
@@ -183,10 +182,9 @@ void applyContentType(UrlResponse& response) {
 }
 
 LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
-    initialiseCurlOnce();
-    const EasyPtr easy(curl_easy_init());
-    if (!easy) return LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer");
-    CURL* const e = easy.get();
+    const auto lease = ConnectionPool::shared().take();
+    if (!lease) return LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer");
+    CURL* const e = lease.easy();
 
     Sink sink{handle, exchange.maxBytes, {}, {}};
     const ListPtr headers = headerList(exchange.headers);
@@ -211,9 +209,11 @@ LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &sink);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, message);
+    if (!exchange.trustedCertificates.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, exchange.trustedCertificates.c_str());
     applyMethod(e, exchange.method, exchange.body);
 
-    const CURLcode code = run(e, handle);
+    const CURLcode code = run(lease.multi(), e, handle);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
     if (handle.isCancelled()) return LoadResult::failure(kCancelled, describeError(kCancelled));
     if (sink.tooLarge) return LoadResult::failure(kDataLengthExceedsMaximum, describeError(kDataLengthExceedsMaximum));
     if (code != CURLE_OK) {

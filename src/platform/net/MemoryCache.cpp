@@ -22,17 +22,20 @@ void MemoryCache::put(const std::string& key, CacheEntry entry) {
     order_.push_front(key);
     usage_ += entry.cost;
     slots_.emplace(key, Slot{std::move(entry), order_.begin()});
+    filter_->add(key);
 }
 
 void MemoryCache::erase(const std::string& key) {
     const auto found = slots_.find(key);
     if (found == slots_.end()) return;
+    filter_->remove(key);  // first: `key` may be the list's own copy, erased below
     usage_ -= found->second.entry.cost;
     order_.erase(found->second.position);
     slots_.erase(found);
 }
 
 void MemoryCache::clear() {
+    for (const auto& key : order_) filter_->remove(key);
     slots_.clear();
     order_.clear();
     usage_ = 0;

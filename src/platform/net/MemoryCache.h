@@ -6,12 +6,13 @@
 #include <unordered_map>
 
 #include "platform/net/CacheEntry.h"
+#include "platform/net/KeyFilter.h"
 
 namespace platform::net {
 
 class MemoryCache {
 public:
-    explicit MemoryCache(std::size_t capacity) : capacity_(capacity) {}
+    MemoryCache(std::size_t capacity, KeyFilter& filter) : capacity_(capacity), filter_(&filter) {}
 
     // Marks the entry as most recently used.
     const CacheEntry* find(const std::string& key);
@@ -30,6 +31,7 @@ private:
         Order::iterator position;
     };
     std::size_t capacity_;
+    KeyFilter* filter_;
     std::size_t usage_ = 0;
     Order order_;  // front = most recently used
     std::unordered_map<std::string, Slot> slots_;

@@ -8,10 +8,7 @@ namespace platform::net {
 
 namespace {
 
-std::optional<std::string> keyFor(const UrlRequest& request) {
-    if (!equalsIgnoreCase(request.method, "GET")) return std::nullopt;
-    return "GET " + request.url.absoluteString();
-}
+bool isGet(const UrlRequest& request) { return equalsIgnoreCase(request.method, "GET"); }
 
 double systemSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -24,60 +21,87 @@ std::shared_ptr<UrlCache> gShared;
 
 UrlCache::UrlCache(std::size_t memoryCapacity, std::size_t diskCapacity,
                    std::optional<std::filesystem::path> diskDirectory)
-    : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity), memory_(memoryCapacity), clock_(systemSeconds) {
-    if (diskCapacity > 0 && diskDirectory) disk_ = DiskCache::open(*diskDirectory, diskCapacity);
+    : memoryCapacity_(memoryCapacity),
+      diskCapacity_(diskCapacity),
+      memory_(memoryCapacity, filter_),
+      clock_(systemSeconds) {
+    if (diskCapacity > 0 && diskDirectory) disk_ = std::make_unique<DiskCache>(*diskDirectory, diskCapacity, filter_);
 }
 
 UrlCache::~UrlCache() = default;
 
 std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(const UrlRequest& request) {
-    if (request.cachePolicy == CachePolicy::ReloadIgnoringCache) return nullptr;
-    const auto key = keyFor(request);
-    if (!key) return nullptr;
+    if (request.cachePolicy == CachePolicy::ReloadIgnoringCache || !isGet(request)) return nullptr;
+    const std::string& key = request.url.absoluteString();
+    if (!filter_.mayContain(key) && !(disk_ && disk_->isOpening())) return nullptr;
 
     // ReturnCacheElseLoad takes an entry whatever its age; stale ones are dropped otherwise.
     const bool anyAge = request.cachePolicy == CachePolicy::ReturnCacheElseLoad;
-    std::lock_guard lock(mutex_);
-    const double current = now();
-    if (const auto* entry = memory_.find(*key)) {
-        if (anyAge || !entry->isStale(current)) return entry->value;
-        memory_.erase(*key);
-        if (disk_) disk_->erase(*key);
-        return nullptr;
+    double current;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(mutex_);
+        current = clock_();
+        generation = generation_;
+        if (const auto* entry = memory_.find(key)) {
+            if (anyAge || !entry->isStale(current)) return entry->value;
+            memory_.erase(key);
+            if (disk_) disk_->erase(key);
+            return nullptr;
+        }
     }
     if (!disk_) return nullptr;
-    auto entry = disk_->find(*key);
+    auto entry = disk_->find(key);
     if (!entry) return nullptr;
     if (!anyAge && entry->isStale(current)) {
-        disk_->erase(*key);
+        disk_->erase(key);
         return nullptr;
     }
     auto value = entry->value;
-    memory_.put(*key, std::move(*entry));
+    std::lock_guard lock(mutex_);
+    if (generation == generation_) memory_.put(key, std::move(*entry));
     return value;
 }
 
 void UrlCache::storeCachedResponse(const CachedUrlResponse& cached, const UrlRequest& request) {
-    if (cached.storagePolicy == CachedUrlResponse::NotAllowed) return;
-    const auto key = keyFor(request);
-    if (!key) return;
-    const auto control = CacheControl::fromHeaders(cached.response.headers);
+    if (cached.storagePolicy == CachedUrlResponse::NotAllowed || !isGet(request)) return;
+    store(std::make_shared<const CachedUrlResponse>(cached), request);
+}
+
+void UrlCache::store(std::shared_ptr<const CachedUrlResponse> cached, const UrlRequest& request) {
+    if (!cached || cached->storagePolicy == CachedUrlResponse::NotAllowed || !isGet(request)) return;
+    const auto control = CacheControl::fromHeaders(cached->response.headers);
     if (control.noStore || (control.maxAge && *control.maxAge <= 0)) return;
 
-    std::lock_guard lock(mutex_);
-    CacheEntry entry{std::make_shared<const CachedUrlResponse>(cached), std::nullopt, costOf(cached)};
-    if (control.maxAge) entry.expiresAt = now() + static_cast<double>(*control.maxAge);
-    if (disk_) {
-        if (cached.storagePolicy == CachedUrlResponse::Allowed) disk_->put(*key, entry);
-        else disk_->erase(*key);
+    const std::string& key = request.url.absoluteString();
+    const bool toDisk = cached->storagePolicy == CachedUrlResponse::Allowed;
+    CacheEntry entry{std::move(cached), std::nullopt, 0};
+    entry.cost = costOf(*entry.value);
+    {
+        std::lock_guard lock(mutex_);
+        if (control.maxAge) entry.expiresAt = clock_() + static_cast<double>(*control.maxAge);
+        memory_.put(key, entry);
     }
-    memory_.put(*key, std::move(entry));
+    if (!disk_) return;
+    if (toDisk) disk_->put(key, entry);
+    else disk_->erase(key);
+}
+
+bool UrlCache::keepsAnswersOf(std::size_t bytes) const {
+    return bytes <= memoryCapacity_ || (disk_ && bytes <= disk_->maxEntryCost());
 }
 
 void UrlCache::removeAll() {
-    std::lock_guard lock(mutex_);
-    memory_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        memory_.clear();
+        ++generation_;
+    }
     if (disk_) disk_->clear();
+}
+
+void UrlCache::flush() {
+    if (disk_) disk_->flush();
 }
 
 std::size_t UrlCache::currentMemoryUsage() const {
@@ -85,17 +109,12 @@ std::size_t UrlCache::currentMemoryUsage() const {
     return memory_.usage();
 }
 
-std::size_t UrlCache::currentDiskUsage() const {
-    std::lock_guard lock(mutex_);
-    return disk_ ? disk_->usage() : 0;
-}
+std::size_t UrlCache::currentDiskUsage() const { return disk_ ? disk_->usage() : 0; }
 
 void UrlCache::setClock(WallClock clock) {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);
 }
-
-double UrlCache::now() const { return clock_(); }
 
 std::shared_ptr<UrlCache> UrlCache::shared() {
     std::lock_guard lock(gSharedMutex);

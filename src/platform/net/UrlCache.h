@@ -1,6 +1,8 @@
 #pragma once
 // The URL cache: answers to GET requests kept in memory (LRU by bytes) and,
-// optionally, in an SQLite file on disk. Thread-safe.
+// optionally, in an SQLite file on disk. Thread-safe. The lock covers only the
+// memory part: lookups never wait for the disk, and a lookup of an address
+// neither part holds takes no lock at all.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <optional>
 
 #include "platform/net/DiskCache.h"
+#include "platform/net/KeyFilter.h"
 #include "platform/net/MemoryCache.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
@@ -16,7 +19,8 @@ namespace platform::net {
 
 class UrlCache {
 public:
-    // A disk capacity of 0 or no directory means no disk store.
+    // A disk capacity of 0 or no directory means no disk store. The store is opened on a
+    // thread of its own; the constructor never touches the disk.
     UrlCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::optional<std::filesystem::path> diskDirectory);
     virtual ~UrlCache();
     UrlCache(const UrlCache&) = delete;
@@ -26,9 +30,17 @@ public:
     // (ReturnCacheElseLoad accepts stale entries).
     virtual std::shared_ptr<const CachedUrlResponse> cachedResponseForRequest(const UrlRequest& request);
     // GET answers only. A Cache-Control max-age makes the entry stale that many seconds later;
-    // without one it stays fresh until evicted.
+    // without one it stays fresh until evicted. Answers larger than an eighth of the disk
+    // capacity are kept in memory only.
     virtual void storeCachedResponse(const CachedUrlResponse& cached, const UrlRequest& request);
+    // The same without copying the answer: memory and disk share it.
+    void store(std::shared_ptr<const CachedUrlResponse> cached, const UrlRequest& request);
+    // Whether either part would keep an answer of this many bytes.
+    bool keepsAnswersOf(std::size_t bytes) const;
+    // Removes every stored answer, in memory and on disk.
     void removeAll();
+    // Waits until every change so far has reached the disk store.
+    void flush();
 
     std::size_t currentMemoryUsage() const;
     std::size_t currentDiskUsage() const;
@@ -44,14 +56,14 @@ public:
     static void setShared(std::shared_ptr<UrlCache> cache);
 
 private:
-    double now() const;
-
     const std::size_t memoryCapacity_;
     const std::size_t diskCapacity_;
+    KeyFilter filter_;  // every key held by either part
     mutable std::mutex mutex_;
     MemoryCache memory_;
-    std::unique_ptr<DiskCache> disk_;
     WallClock clock_;
+    std::uint64_t generation_ = 0;  // moves at every removeAll, so a read racing it is not kept
+    std::unique_ptr<DiskCache> disk_;  // thread-safe on its own; used outside mutex_
 };
 
 }  // namespace platform::net

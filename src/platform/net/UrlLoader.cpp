@@ -82,7 +82,7 @@ LoadResult loadOverNetwork(const UrlRequest& request, const UrlLoader::LoadOptio
     for (int redirects = 0;; ++redirects) {
         const double remaining = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
         if (remaining <= 0) return LoadResult::failure(kTimedOut, describeError(kTimedOut));
-        auto result = performHttp({hop.url, hop.method, hop.headers, hop.body, remaining, options.maxBytes}, handle);
+        auto result = performHttp({hop.url, hop.method, hop.headers, hop.body, remaining, options.maxBytes, options.trustedCertificates}, handle);
         if (!result.ok() || !isRedirect(result.response->statusCode)) return result;
         const auto location = result.response->header("Location");
         if (!location) return result;  // nothing to follow: the 3xx answer is the response
@@ -106,7 +106,11 @@ void storeIfCacheable(const UrlRequest& request, const LoadResult& result, UrlCa
     // An answer reached through redirects is not filed under the first address.
     if (result.response->url.absoluteString() != request.url.absoluteString()) return;
     if (!CacheControl::fromHeaders(result.response->headers).allowsStoring()) return;
-    cache.storeCachedResponse(CachedUrlResponse{*result.response, result.data, CachedUrlResponse::Allowed}, request);
+    // The cache's one copy, shared by its memory and disk parts; none when neither would keep it.
+    if (!cache.keepsAnswersOf(result.data.size())) return;
+    auto cached = std::make_shared<const CachedUrlResponse>(
+        CachedUrlResponse{*result.response, result.data, CachedUrlResponse::Allowed});
+    cache.store(std::move(cached), request);
 }
 
 }  // namespace

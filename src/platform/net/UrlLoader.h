@@ -19,6 +19,7 @@ public:
         std::shared_ptr<UrlCache> cache{};  // null: no cache consulted
         std::size_t maxBytes = 32 * 1024 * 1024;
         int maxRedirects = 10;
+        std::string trustedCertificates{};  // a PEM file trusted in place of the system's; empty: the system's
     };
 
     // Blocks the calling thread until the load ends.

@@ -1,10 +1,14 @@
 #include "platform/net/UrlCache.h"
 
+#include "platform/core/Log.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace platform::net {
@@ -128,25 +132,135 @@ TEST_F(UrlCacheTest, DiskStorePersistsAcrossInstances) {
     EXPECT_FALSE(holds(reader, "http://h.t/mem"));
 }
 
-TEST_F(UrlCacheTest, DiskEvictsLeastRecentlyUsedRows) {
-    // No memory part, so every lookup reaches the disk rows.
+TEST_F(UrlCacheTest, DiskEvictsLeastRecentlyUsedRowsAcrossRestarts) {
+    // No memory part, so every lookup reaches the disk rows. Each answer costs 100 + 12 bytes:
+    // eight fit in 1000, and 112 is within the per-answer limit of an eighth of the store.
+    const auto url = [](int i) { return "http://h.t/" + std::to_string(i); };
+    const auto put = [&](UrlCache& cache, int i) {
+        cache.storeCachedResponse(answer(url(i), std::string(100, 'x')), requestFor(url(i)));
+    };
     {
         UrlCache cache(0, 1000, directory());
-        for (const char* url : {"http://h.t/a", "http://h.t/b", "http://h.t/c"})
-            cache.storeCachedResponse(answer(url, std::string(300, 'x')), requestFor(url));
-        EXPECT_TRUE(holds(cache, "http://h.t/a"));
-        cache.storeCachedResponse(answer("http://h.t/d", std::string(300, 'x')), requestFor("http://h.t/d"));
-        EXPECT_LE(cache.currentDiskUsage(), 1000u);
+        for (int i = 0; i < 8; ++i) put(cache, i);
+        EXPECT_TRUE(holds(cache, url(0)));  // 0 becomes the most recently used
+        put(cache, 8);
+        put(cache, 9);
+        EXPECT_EQ(cache.currentDiskUsage(), 8u * 112);
     }
-    UrlCache reopened(0, 1000, directory());
-    EXPECT_FALSE(holds(reopened, "http://h.t/b"));
-    EXPECT_TRUE(holds(reopened, "http://h.t/a"));
-    EXPECT_TRUE(holds(reopened, "http://h.t/c"));
-    EXPECT_TRUE(holds(reopened, "http://h.t/d"));
-
-    // A smaller capacity on reopening trims the file at once.
+    // The order, last uses included, comes back from the file.
+    {
+        UrlCache reopened(0, 1000, directory());
+        for (int i : {1, 2}) EXPECT_FALSE(holds(reopened, url(i))) << i;
+        put(reopened, 10);  // evicts 3, the oldest left: 0 was used after it
+        for (int i : {0, 4, 5, 6, 7, 8, 9, 10}) EXPECT_TRUE(holds(reopened, url(i))) << i;
+        EXPECT_FALSE(holds(reopened, url(3)));
+    }
+    // A smaller capacity on reopening trims the file at once, to the last used: 8, 9 and 10.
     UrlCache trimmed(0, 400, directory());
-    EXPECT_LE(trimmed.currentDiskUsage(), 400u);
+    EXPECT_EQ(trimmed.currentDiskUsage(), 112u + 112u + 113u);
+    for (int i : {8, 9, 10}) EXPECT_TRUE(holds(trimmed, url(i))) << i;
+}
+
+TEST_F(UrlCacheTest, LargeAnswersStayOutOfTheDiskStore) {
+    {
+        UrlCache cache(100000, 8000, directory());
+        cache.storeCachedResponse(answer("http://h.t/big", std::string(1001, 'x')), requestFor("http://h.t/big"));
+        cache.storeCachedResponse(answer("http://h.t/small", std::string(900, 'x')), requestFor("http://h.t/small"));
+        EXPECT_TRUE(holds(cache, "http://h.t/big"));
+        EXPECT_EQ(cache.currentDiskUsage(), 916u);
+        EXPECT_TRUE(cache.keepsAnswersOf(100000));
+        EXPECT_FALSE(cache.keepsAnswersOf(100001));
+    }
+    UrlCache reopened(0, 8000, directory());
+    EXPECT_FALSE(holds(reopened, "http://h.t/big"));
+    EXPECT_TRUE(holds(reopened, "http://h.t/small"));
+}
+
+// How a disk store becomes unusable; each must leave a working memory cache and one log line.
+enum class Damage { Corrupt, ReadOnly, RemovedWhileRunning };
+
+class UrlCacheDamageTest : public UrlCacheTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(UrlCacheDamageTest, FallsBackToMemoryWithOneLogLine) {
+    const auto file = directory() / "url-cache.sqlite3";
+    {
+        UrlCache first(10000, 10000, directory());
+        first.storeCachedResponse(answer("http://h.t/old", "old"), requestFor("http://h.t/old"));
+    }
+    if (GetParam() == Damage::Corrupt) {
+        std::filesystem::remove(directory() / "url-cache.sqlite3-wal");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5a');
+    }
+    if (GetParam() == Damage::ReadOnly) {
+        if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        std::filesystem::permissions(directory(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    platform::Log::reset();
+    {
+        UrlCache cache(10000, 10000, directory());
+        if (GetParam() == Damage::RemovedWhileRunning) {
+            EXPECT_TRUE(holds(cache, "http://h.t/old"));
+            std::filesystem::remove_all(directory());
+        }
+        for (int i = 0; i < 3; ++i) {
+            const auto url = "http://h.t/new" + std::to_string(i);
+            cache.storeCachedResponse(answer(url, "new"), requestFor(url));
+            cache.flush();
+            EXPECT_TRUE(holds(cache, url));
+        }
+        EXPECT_EQ(cache.currentDiskUsage(), 0u);
+        EXPECT_FALSE(holds(cache, "http://h.t/never"));
+    }
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::error_code ignored;
+    std::filesystem::permissions(directory(), std::filesystem::perms::owner_all, ignored);
+    const auto lines = platform::Log::shared().lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("answers are kept in memory only"), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UrlCacheDamageTest,
+                         ::testing::Values(Damage::Corrupt, Damage::ReadOnly, Damage::RemovedWhileRunning),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Damage::Corrupt: return "Corrupt";
+                                 case Damage::ReadOnly: return "ReadOnly";
+                                 case Damage::RemovedWhileRunning: return "RemovedWhileRunning";
+                             }
+                             return "Unknown";
+                         });
+
+TEST_F(UrlCacheTest, ClearingWhileEveryThreadLoadsLosesNoAnswerGiven) {
+    UrlCache cache(20000, 20000, directory());
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> given{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop; ++i) {
+                const auto url = "http://h.t/" + std::to_string((t * 7 + i) % 40);
+                if (i % 3 == 0) cache.storeCachedResponse(answer(url, url + std::string(200, '.')), requestFor(url));
+                if (const auto found = cache.cachedResponseForRequest(requestFor(url))) {
+                    ++given;
+                    if (found->data != url + std::string(200, '.') || found->response.url.absoluteString() != url) ++wrong;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        cache.removeAll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    for (auto& thread : threads) thread.join();
+    EXPECT_GT(given.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    cache.removeAll();
+    cache.flush();
+    EXPECT_EQ(cache.currentDiskUsage(), 0u);
+    EXPECT_EQ(cache.currentMemoryUsage(), 0u);
 }
 
 TEST_F(UrlCacheTest, MaxAgeEntriesGoStaleOthersStayFresh) {

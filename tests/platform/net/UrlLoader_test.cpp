@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 
 #include "platform/net/Errors.h"
+#include "platform/net/Networking.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 #include "support/http/LoopbackServer.h"
@@ -18,6 +20,9 @@ namespace {
 
 using testsupport::Behaviour;
 using testsupport::Reply;
+
+// As the program does: the HTTP library is set up on the main thread before any worker loads.
+[[maybe_unused]] const bool kNetworkingReady = (initialiseNetworking(), true);
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -305,6 +310,68 @@ TEST_F(UrlLoaderTest, FetchHelpersAcceptOnlyStatus200) {
     EXPECT_FALSE(UrlLoader::fetchText(at("/binary"), 5).has_value());
     EXPECT_FALSE(UrlLoader::fetchData(at("/missing"), 5).has_value());
 }
+
+}  // namespace
+}  // namespace platform::net
+
+namespace platform::net {
+namespace {
+
+// Sequential loads ride one kept-alive connection, over http and over https; time-outs
+// and certificate checks stay per request.
+class ConnectionReuseTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/reuse-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        testsupport::LoopbackServer::Options options{.keepAlive = true};
+        if (GetParam()) {
+            const auto identity = testsupport::makeTestCertificate(directory_);
+            options.tls = identity;
+            options_.trustedCertificates = identity.certificateFile;
+        }
+        server_ = std::make_unique<testsupport::LoopbackServer>(options);
+    }
+    void TearDown() override {
+        server_.reset();
+        std::filesystem::remove_all(directory_);
+    }
+
+    std::string directory_;
+    UrlLoader::LoadOptions options_;
+    std::unique_ptr<testsupport::LoopbackServer> server_;
+};
+
+TEST_P(ConnectionReuseTest, TenPageLoadsUseOneConnection) {
+    server_->route("/page", Reply{200, "text/html", std::string(5000, 'p')});
+    for (int i = 0; i < 10; ++i) {
+        const auto result = UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page?n=" + std::to_string(i)))), options_);
+        ASSERT_TRUE(result.ok()) << result.errorDescription;
+        EXPECT_EQ(result.data.size(), 5000u);
+    }
+    EXPECT_EQ(server_->requests().size(), 10u);
+    EXPECT_EQ(server_->connectionCount(), 1u);
+}
+
+TEST_P(ConnectionReuseTest, TimeOutAndTrustStayPerRequest) {
+    server_->route("/slow", Reply{200, "text/plain", "late", {}, Behaviour::Stall, 5});
+    server_->route("/page", Reply{200, "text/plain", "ok"});
+    UrlRequest slow(*Url::parse(server_->url("/slow")));
+    slow.timeoutSeconds = 0.3;
+    EXPECT_EQ(UrlLoader::loadSync(slow, options_).errorCode, kTimedOut);
+    const auto next = UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page"))), options_);
+    ASSERT_TRUE(next.ok()) << next.errorDescription;
+    EXPECT_EQ(next.data, "ok");
+    if (GetParam()) {
+        // The test certificate is trusted only by requests that name it.
+        EXPECT_EQ(UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page"))), {}).errorCode,
+                  kSecureConnectionFailed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionReuseTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Https" : "Http"; });
 
 }  // namespace
 }  // namespace platform::net

@@ -20,11 +20,13 @@ std::string trim(std::string_view text) {
 }
 
 // Appends what arrives to `buffer`; false on hang-up, error or wake-up.
-bool receiveMore(int client, int wakeFd, std::string& buffer) {
-    pollfd fds[2] = {{client, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN)) return false;
+bool receiveMore(Stream& client, int wakeFd, std::string& buffer) {
+    if (!client.hasPending()) {
+        pollfd fds[2] = {{client.fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN)) return false;
+    }
     char chunk[16 * 1024];
-    const auto received = ::recv(client, chunk, sizeof chunk, 0);
+    const auto received = client.receive(chunk, sizeof chunk);
     if (received <= 0) return false;
     buffer.append(chunk, static_cast<std::size_t>(received));
     return true;
@@ -73,8 +75,7 @@ const char* reasonPhrase(int status) {
 
 }  // namespace
 
-std::optional<RecordedRequest> readRequest(int client, int wakeFd) {
-    std::string buffer;
+std::optional<RecordedRequest> readRequest(Stream& client, int wakeFd, std::string& buffer) {
     std::size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
         if (buffer.size() > kMaxHeadBytes || !receiveMore(client, wakeFd, buffer)) return std::nullopt;
@@ -92,24 +93,25 @@ std::optional<RecordedRequest> readRequest(int client, int wakeFd) {
         if (!receiveMore(client, wakeFd, buffer)) return std::nullopt;
     }
     request->body = buffer.substr(bodyStart, length);
+    buffer.erase(0, bodyStart + length);
     return request;
 }
 
-std::string formatReply(const Reply& reply, bool omitBody) {
+std::string formatReply(const Reply& reply, bool omitBody, bool keepAlive) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.empty()) out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    out += "Connection: close\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
     out += "\r\n";
     if (!omitBody) out += reply.body;
     return out;
 }
 
-void sendAll(int client, const std::string& bytes) {
+void sendAll(Stream& client, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const auto n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const auto n = client.send(bytes.data() + sent, bytes.size() - sent);
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
     }

@@ -38,7 +38,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::LoopbackServer(Options options)
+    : keepAlive_(options.keepAlive), tls_(options.tls ? std::make_unique<TlsContext>(*options.tls) : nullptr) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("loopback server: pipe failed");
     wakeRead_ = pipeFds[0];
@@ -76,7 +77,9 @@ LoopbackServer::~LoopbackServer() {
     ::close(wakeWrite_);
 }
 
-std::string LoopbackServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackServer::baseUrl() const {
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 std::string LoopbackServer::url(std::string_view path) const { return baseUrl() + std::string(path); }
 
@@ -114,6 +117,7 @@ void LoopbackServer::acceptLoop() {
         if (fds[1].revents & POLLIN) return;
         const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
+        ++connections_accepted_;
         std::lock_guard lock(mutex_);
         connections_.emplace_back([this, client] {
             serve(client);
@@ -129,10 +133,20 @@ Reply LoopbackServer::replyFor(const RecordedRequest& request) const {
 }
 
 void LoopbackServer::serve(int client) {
-    auto request = wire::readRequest(client, wakeRead_);
-    if (!request) return;
+    const auto stream = tls_ ? tls_->accept(client) : plainStream(client);
+    if (!stream) return;
+    std::string buffer;
+    while (answer(*stream, buffer)) {
+    }
+}
+
+bool LoopbackServer::answer(Stream& stream, std::string& buffer) {
+    auto request = wire::readRequest(stream, wakeRead_, buffer);
+    if (!request) return false;
     const Reply reply = replyFor(*request);
     const bool head = request->method == "HEAD";
+    const auto connection = request->header("Connection");
+    const bool keepAlive = keepAlive_ && !(connection && equalsIgnoreCase(*connection, "close"));
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(*request));
@@ -141,32 +155,33 @@ void LoopbackServer::serve(int client) {
 
     switch (reply.behaviour) {
         case Behaviour::Close:
-            return;
+            return false;
         case Behaviour::Garbage:
-            wire::sendAll(client, std::string(kGarbage, sizeof kGarbage - 1));
-            return;
+            wire::sendAll(stream, std::string(kGarbage, sizeof kGarbage - 1));
+            return false;
         case Behaviour::Stall:
-            if (!stall(client, reply.stallSeconds > 0 ? reply.stallSeconds : -1)) return;
+            if (!stall(stream, reply.stallSeconds > 0 ? reply.stallSeconds : -1)) return false;
             [[fallthrough]];
         case Behaviour::Normal:
-            wire::sendAll(client, wire::formatReply(reply, head));
-            ::shutdown(client, SHUT_WR);
-            return;
+            wire::sendAll(stream, wire::formatReply(reply, head, keepAlive));
+            if (!keepAlive) ::shutdown(stream.fd(), SHUT_WR);
+            return keepAlive;
     }
+    return false;
 }
 
-bool LoopbackServer::stall(int client, double seconds) const {
+bool LoopbackServer::stall(Stream& client, double seconds) const {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds < 0 ? 1e7 : seconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return true;
-        pollfd fds[2] = {{client, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{client.fd(), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0) return false;
         if (fds[1].revents & POLLIN) return false;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char ignored[512];
-            if (::recv(client, ignored, sizeof ignored, 0) <= 0) return false;  // the client gave up
+            if (client.receive(ignored, sizeof ignored) <= 0) return false;  // the client gave up
         }
     }
 }

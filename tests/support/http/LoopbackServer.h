@@ -1,9 +1,12 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for tests. Every
-// connection gets its own thread and one answer, sent with Connection: close and
-// Content-Length. Routes match the path without the query; unknown paths get 404.
+// connection gets its own thread; by default one answer, sent with Connection: close
+// and Content-Length; with keep-alive, answers until the client closes. Optionally
+// over TLS. Routes match the path without the query; unknown paths get 404.
 // Thread-safe; the destructor stops promptly even with stalled connections open.
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,6 +15,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/http/Stream.h"
 
 namespace testsupport {
 
@@ -49,13 +54,19 @@ class LoopbackServer {
 public:
     using Reply = ::testsupport::Reply;
 
-    LoopbackServer();
+    struct Options {
+        bool keepAlive = false;
+        std::optional<TlsIdentity> tls{};  // https when set
+    };
+
+    LoopbackServer() : LoopbackServer(Options{}) {}
+    explicit LoopbackServer(Options options);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return port_; }
-    std::string baseUrl() const;                  // "http://127.0.0.1:PORT"
+    std::string baseUrl() const;                  // "http://127.0.0.1:PORT" (https with TLS)
     std::string url(std::string_view path) const;  // baseUrl() + path
 
     void route(std::string path, Reply reply);
@@ -63,20 +74,27 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount(std::string_view path) const;
+    // Connections accepted so far.
+    std::size_t connectionCount() const { return connections_accepted_.load(); }
     // True once at least `count` requests have arrived.
     bool waitForRequests(std::size_t count, double timeoutSeconds) const;
 
 private:
     void acceptLoop();
     void serve(int client);
+    // Answers one request; false when the connection must end.
+    bool answer(Stream& stream, std::string& buffer);
     Reply replyFor(const RecordedRequest& request) const;
     // Waits until `seconds` pass (true; < 0: no limit), the server stops or the client hangs up.
-    bool stall(int client, double seconds) const;
+    bool stall(Stream& client, double seconds) const;
 
     int listener_ = -1;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     int port_ = 0;
+    const bool keepAlive_;
+    std::unique_ptr<TlsContext> tls_;
+    std::atomic<std::size_t> connections_accepted_{0};
     std::thread acceptor_;
 
     mutable std::mutex mutex_;
