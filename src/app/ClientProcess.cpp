@@ -69,7 +69,7 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
         return nullptr;
     }
     platform::store::AppDirectories::setCurrent(*directories);
-    platform::store::Bundle::setMain(platform::store::Bundle(config.resourcesDir));
+    platform::store::Bundle::setMain(platform::store::Bundle(config.resourcesDir, settings->installedVersion));
     platform::store::UserDefaults::setStandard(
         std::make_shared<platform::store::UserDefaults>(directories->library() / "Preferences.json"));
     platform::store::Keychain::setShared(nullptr);

@@ -45,7 +45,7 @@ ProcessWide<Bundle>& mainBundle() {
 
 }  // namespace
 
-Bundle::Bundle(std::filesystem::path dir) : dir_(std::move(dir)) {}
+Bundle::Bundle(std::filesystem::path dir, std::string version) : dir_(std::move(dir)), version_(std::move(version)) {}
 
 const Bundle& Bundle::main() { return mainBundle().get(); }
 

@@ -8,7 +8,7 @@ namespace platform::store {
 
 class Bundle {
 public:
-    explicit Bundle(std::filesystem::path dir);
+    explicit Bundle(std::filesystem::path dir, std::string version = {});
 
     // Until set, the "resources" folder of the working directory.
     static const Bundle& main();
@@ -22,9 +22,12 @@ public:
     std::optional<std::string> readResource(const std::string& name, const std::string& type) const;
 
     const std::filesystem::path& dir() const { return dir_; }
+    // The installed version of the application, a text from the build settings.
+    const std::string& version() const { return version_; }
 
 private:
     std::filesystem::path dir_;
+    std::string version_;
 };
 
 }  // namespace platform::store

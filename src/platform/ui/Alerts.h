@@ -40,15 +40,33 @@ struct AlertAppearance {
     int transitionStyle = 3;
 };
 
+// How a button of a handler alert is drawn.
+enum class AlertButtonKind { Default = 0, Destructive = 1, Cancel = 2 };
+
 class HandlerAlert : public Overlay, public std::enable_shared_from_this<HandlerAlert> {
 public:
-    HandlerAlert(std::string title, std::string message) : title_(std::move(title)), message_(std::move(message)) {}
+    // Starts from the look set for the kind as a whole, when one was set.
+    HandlerAlert(std::string title, std::string message) : title_(std::move(title)), message_(std::move(message)) {
+        if (const auto& look = Application::shared().alertKindLook()) {
+            appearance_.shadowRadius = look->shadowRadius;
+            appearance_.background = look->background;
+        }
+    }
     std::string kind() const override { return "alert"; }
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
     AlertAppearance& appearance() { return appearance_; }
+    const AlertAppearance& appearance() const { return appearance_; }
     void addButton(std::string title, std::function<void()> handler) {
-        buttons_.push_back({std::move(title), std::move(handler)});
+        addButton(std::move(title), AlertButtonKind::Default, std::move(handler));
+    }
+    void addButton(std::string title, AlertButtonKind kind, std::function<void()> handler) {
+        buttons_.push_back({std::move(title), kind, std::move(handler)});
+    }
+    std::vector<AlertButtonKind> buttonKinds() const {
+        std::vector<AlertButtonKind> kinds;
+        for (const auto& b : buttons_) kinds.push_back(b.kind);
+        return kinds;
     }
     std::vector<std::string> buttons() const {
         std::vector<std::string> titles;
@@ -60,6 +78,7 @@ public:
 private:
     struct ButtonEntry {
         std::string title;
+        AlertButtonKind kind;
         std::function<void()> handler;
     };
     friend bool pressAlertButton(std::size_t index);

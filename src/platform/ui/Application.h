@@ -3,6 +3,7 @@
 // badge, and the overlays (alerts, sheets, browsers) now on screen.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
     virtual bool openUrl(Application&, const std::string& /*url*/, const std::string& /*sourceApplication*/) {
         return false;
     }
+};
+
+// The look set for the handler-alert kind as a whole; alerts made afterwards start from it.
+struct AlertKindLook {
+    double shadowRadius = 0;
+    Colour background{1, 1, 1, 1};
 };
 
 struct StatusBar {
@@ -59,6 +66,15 @@ public:
     long badgeNumber() const { return badge_; }
     void setBadgeNumber(long badge) { badge_ = badge; }
 
+    // Asks the system to open an address (another application or the browser).
+    // Recorded for the driver, the last kMaxOpenedUrls kept.
+    static constexpr std::size_t kMaxOpenedUrls = 32;
+    void openURL(std::string address);
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+    const std::optional<AlertKindLook>& alertKindLook() const { return alertKindLook_; }
+    void setAlertKindLook(AlertKindLook look) { alertKindLook_ = look; }
+
     void present(std::shared_ptr<Overlay> overlay) { overlays_.push_back(std::move(overlay)); }
     void dismiss(const Overlay* overlay);
     const std::vector<std::shared_ptr<Overlay>>& overlays() const { return overlays_; }
@@ -74,6 +90,8 @@ private:
     std::shared_ptr<Window> keyWindow_;
     StatusBar statusBar_;
     long badge_ = 0;
+    std::vector<std::string> openedUrls_;
+    std::optional<AlertKindLook> alertKindLook_;
     std::vector<std::shared_ptr<Overlay>> overlays_;
 };
 
