@@ -1,4 +1,4 @@
-// Costs of the bridge's address parsing, value decoding and host allow-list.
+// Costs of the bridge's address parsing and value decoding.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-#include "web/DomainList.h"
 #include "web/PercentCoding.h"
 #include "web/TVKCallbackURL.h"
 
@@ -53,72 +52,5 @@ void BM_ParseBySize(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * address.size()));
 }
 BENCHMARK(BM_ParseBySize)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-
-const char* const kFiveEntries = "vendor.com&vendor.cn&qlb.vendor.com&static.vendor.net&pay.vendor.com";
-
-std::string thousandEntries() {
-    std::string text;
-    for (int i = 0; i < 1000; ++i) text += "site" + std::to_string(i) + ".example.org&";
-    text += "vendor.com";
-    return text;
-}
-
-// Looks up a host matched by the last entry and one matched by none.
-void lookUpHosts(benchmark::State& state, const char* listText) {
-    web::replaceDomainList(listText);
-    for (auto _ : state) {
-        const auto list = web::currentDomainList();
-        benchmark::DoNotOptimize(web::hostAllowed(*list, "m.vendor.com"));
-        benchmark::DoNotOptimize(web::hostAllowed(*list, "evilvendor.com"));
-    }
-    web::resetDomainList();
-}
-
-void BM_HostAllowedFive(benchmark::State& state) { lookUpHosts(state, kFiveEntries); }
-BENCHMARK(BM_HostAllowedFive);
-
-void BM_HostAllowedThousand(benchmark::State& state) {
-    const auto text = thousandEntries();
-    lookUpHosts(state, text.c_str());
-}
-BENCHMARK(BM_HostAllowedThousand);
-
-// Readers on every benchmark thread while thread 0 also runs a writer that
-// replaces the list every millisecond.
-void BM_HostAllowedWhileReplaced(benchmark::State& state) {
-    std::atomic<bool> stop{false};
-    std::thread writer;
-    if (state.thread_index() == 0) {
-        web::replaceDomainList(kFiveEntries);
-        writer = std::thread([&stop] {
-            bool flip = false;
-            while (!stop.load(std::memory_order_relaxed)) {
-                web::replaceDomainList(flip ? kFiveEntries : "vendor.com&other.org");
-                flip = !flip;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    for (auto _ : state) {
-        const auto list = web::currentDomainList();
-        benchmark::DoNotOptimize(web::hostAllowed(*list, "m.vendor.com"));
-    }
-    if (writer.joinable()) {
-        stop = true;
-        writer.join();
-        web::resetDomainList();
-    }
-}
-BENCHMARK(BM_HostAllowedWhileReplaced)->Threads(8)->UseRealTime();
-
-// The same readers with no writer, to tell reader contention from writer cost.
-void BM_HostAllowedReadersOnly(benchmark::State& state) {
-    if (state.thread_index() == 0) web::replaceDomainList(kFiveEntries);
-    for (auto _ : state) {
-        const auto list = web::currentDomainList();
-        benchmark::DoNotOptimize(web::hostAllowed(*list, "m.vendor.com"));
-    }
-}
-BENCHMARK(BM_HostAllowedReadersOnly)->Threads(8)->UseRealTime();
 
 }  // namespace

@@ -13,8 +13,7 @@ bool isTrustedDocument(const platform::web::WebView& view, bool showedLocalPage)
     const auto url = platform::net::Url::parse(*document);
     if (!url || !url->hasHost()) return false;
     if (!url->hasScheme("http") && !url->hasScheme("https")) return false;
-    const auto list = currentDomainList();
-    return list && hostAllowed(*list, url->host());
+    return domainListAllows(url->host());
 }
 
 }  // namespace web

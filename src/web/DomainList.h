@@ -1,36 +1,61 @@
 #pragma once
-// The process-wide allow-list of domains: web content loads only from hosts
-// that match an entry, and only their pages may use the bridge.
-// The list is immutable once published; readers load it lock-free and keep
-// their snapshot for as long as they need it.
-#include <atomic>
-#include <memory>
+// The allow-list of domains: web content loads only from hosts that match an
+// entry, and only their pages may use the bridge.
+//
+// An entry matches a host when it stands in the host on label boundaries: it
+// starts at the host's start or after a ".", and ends at the host's end or before
+// a "." (case-sensitive; an empty entry matches nothing). A lookup tries each run
+// of whole labels of the host against a hash set of the entries, so its cost
+// depends on the host, not on the number of entries.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace web {
 
-using DomainList = std::vector<std::string>;
+class DomainList {
+public:
+    // The entries of `text` split at every "&", kept as given: no trimming, no case
+    // change, empty entries kept ("" gives one empty entry).
+    static DomainList fromText(std::string_view text);
 
-// The current list; never null. Before any replace it is empty and allows nothing.
-// The reference is this thread's snapshot: it stays valid until the thread's next
-// call; copy the pointer to keep the list longer.
-const std::shared_ptr<const DomainList>& currentDomainList();
+    explicit DomainList(std::vector<std::string> entries);
 
-// Publishes the entries of text split at every "&" (kept as given: no trimming,
-// no case change, empty entries kept; "" gives one empty entry).
+    // How many lists exist in the process, so a test can see replaced lists freed.
+    static std::size_t alive();
+
+    bool allows(std::string_view host) const;
+    const std::vector<std::string>& entries() const { return entries_; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::vector<std::string> entries_;
+    std::unordered_set<std::string, Hash, std::equal_to<>> set_;
+    std::vector<bool> hasLength_{false};  // by length: is there an entry this long
+
+    // Counts the lists in existence.
+    struct Census {
+        Census();
+        Census(const Census&) : Census() {}
+        Census& operator=(const Census&) { return *this; }
+        ~Census();
+    } census_;
+};
+
+// The process-wide list. It starts empty (allowing nothing); a replacement
+// publishes a whole new list in one step, and every lookup uses one list from
+// start to end. Lookups take no lock; a replaced list is freed as soon as the
+// lookups that were using it have finished.
+bool domainListAllows(std::string_view host);
+std::vector<std::string> domainListEntries();
 void replaceDomainList(std::string_view text);
-
-// True when entry is non-empty and occurs in host on label boundaries: starting at
-// the host's start or after a ".", ending at its end or before a "." (case-sensitive).
-bool domainMatches(std::string_view entry, std::string_view host);
-
-bool hostAllowed(const DomainList& list, std::string_view host);
-
 // Back to the empty list, for tests.
 void resetDomainList();
 
 }  // namespace web
-
-extern std::atomic<std::shared_ptr<const web::DomainList>> gDomainList;

@@ -6,10 +6,9 @@ using platform::net::CachedUrlResponse;
 
 std::shared_ptr<const CachedUrlResponse> FilteredWebCache::cachedResponseForRequest(
     const platform::net::UrlRequest& request) {
-    // One list for the whole lookup, even if a fetch replaces it meanwhile.
-    const auto& list = web::currentDomainList();
+    // One list for the whole test, even if a fetch replaces it meanwhile.
     const auto& url = request.url;
-    if (!url.hasHost() || (list && web::hostAllowed(*list, url.host()))) return UrlCache::cachedResponseForRequest(request);
+    if (!url.hasHost() || web::domainListAllows(url.host())) return UrlCache::cachedResponseForRequest(request);
     return blockedAnswer(url);
 }
 

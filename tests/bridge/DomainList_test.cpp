@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +15,21 @@
 
 namespace {
 
-using web::domainMatches;
+using web::DomainList;
+using Entries = std::vector<std::string>;
+
+// The matching rule written as a plain scan of the host for the entry: the
+// reference the hash-set lookup must agree with.
+bool scanMatches(std::string_view entry, std::string_view host) {
+    if (entry.empty()) return false;
+    for (auto pos = host.find(entry); pos != std::string_view::npos; pos = host.find(entry, pos + 1)) {
+        const auto end = pos + entry.size();
+        const bool startsOnLabel = pos == 0 || host[pos - 1] == '.';
+        const bool endsOnLabel = end == host.size() || host[end] == '.';
+        if (startsOnLabel && endsOnLabel) return true;
+    }
+    return false;
+}
 
 struct MatchCase {
     const char* name;
@@ -25,7 +43,8 @@ class DomainMatch : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(DomainMatch, MatchesOnLabelBoundariesOnly) {
     const auto& c = GetParam();
-    EXPECT_EQ(domainMatches(c.entry, c.host), c.matches) << c.entry << " in " << c.host;
+    EXPECT_EQ(DomainList({c.entry}).allows(c.host), c.matches) << c.entry << " in " << c.host;
+    EXPECT_EQ(scanMatches(c.entry, c.host), c.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,8 +65,34 @@ INSTANTIATE_TEST_SUITE_P(
                     // The first occurrence fails the boundary test, a later one passes.
                     MatchCase{"later_occurrence", "vendor.com", "xvendor.com.vendor.com", true},
                     MatchCase{"repeated_label", "aa", "aaa.aa", true},
-                    MatchCase{"entry_longer_than_label", "aa", "aaa", false}),
+                    MatchCase{"entry_longer_than_label", "aa", "aaa", false},
+                    MatchCase{"entry_with_dots", ".com", "a..com", true},
+                    MatchCase{"entry_ending_in_dot", "com.", "a.com.", true},
+                    MatchCase{"host_ending_in_dot", "com", "a.com.", true}),
     testsupport::CaseName());
+
+// Random hosts and lists over a tiny alphabet, so that dots, empty labels and
+// repeated labels all occur; the lookup must give the scan's answer every time.
+TEST(DomainListLookup, AgreesWithAPlainScanOnRandomHostsAndLists) {
+    std::mt19937 random(7);
+    const auto text = [&](int maxLength) {
+        std::string s(std::uniform_int_distribution<int>(0, maxLength)(random), 'a');
+        for (auto& c : s) c = "ab."[std::uniform_int_distribution<int>(0, 2)(random)];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        Entries entries(std::uniform_int_distribution<int>(1, 4)(random));
+        for (auto& e : entries) e = text(5);
+        const auto host = text(12);
+        const bool expected = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return scanMatches(e, host); });
+        ASSERT_EQ(DomainList(entries).allows(host), expected) << "host '" << host << "' entries '" << entries[0] << "'...";
+    }
+}
+
+TEST(DomainListText, SplitsAtEveryAmpersandKeepingEntriesAsGiven) {
+    EXPECT_EQ(DomainList::fromText("vendor.com&&Other.org & x\n&").entries(), (Entries{"vendor.com", "", "Other.org ", " x\n", ""}));
+    EXPECT_EQ(DomainList::fromText("").entries(), Entries{""});
+}
 
 class DomainListGlobal : public testing::Test {
 protected:
@@ -56,53 +101,83 @@ protected:
 };
 
 TEST_F(DomainListGlobal, StartsEmptyAndAllowsNothing) {
-    const auto list = web::currentDomainList();
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->empty());
-    EXPECT_FALSE(web::hostAllowed(*list, "vendor.com"));
+    EXPECT_TRUE(web::domainListEntries().empty());
+    EXPECT_FALSE(web::domainListAllows("vendor.com"));
 }
 
-TEST_F(DomainListGlobal, ReplaceSplitsAtEveryAmpersandKeepingEntriesAsGiven) {
-    web::replaceDomainList("vendor.com&&Other.org & x\n&");
-    EXPECT_EQ(*web::currentDomainList(), (web::DomainList{"vendor.com", "", "Other.org ", " x\n", ""}));
-    web::replaceDomainList("");
-    EXPECT_EQ(*web::currentDomainList(), web::DomainList{""});
-    EXPECT_EQ(gDomainList.load(), web::currentDomainList());
-}
-
-TEST_F(DomainListGlobal, HostAllowedWhenAnyEntryMatches) {
+TEST_F(DomainListGlobal, ReplacementIsSeenWholeByTheNextLookup) {
     web::replaceDomainList("a.org&&vendor.com");
-    const auto list = web::currentDomainList();
-    EXPECT_TRUE(web::hostAllowed(*list, "m.vendor.com"));
-    EXPECT_TRUE(web::hostAllowed(*list, "a.org"));
-    EXPECT_FALSE(web::hostAllowed(*list, "b.org"));
-    EXPECT_FALSE(web::hostAllowed(*list, ""));
+    EXPECT_EQ(web::domainListEntries(), (Entries{"a.org", "", "vendor.com"}));
+    EXPECT_TRUE(web::domainListAllows("m.vendor.com"));
+    EXPECT_TRUE(web::domainListAllows("a.org"));
+    EXPECT_FALSE(web::domainListAllows("b.org"));
+    EXPECT_FALSE(web::domainListAllows(""));
+    web::replaceDomainList("b.org");
+    EXPECT_FALSE(web::domainListAllows("a.org"));
+    EXPECT_TRUE(web::domainListAllows("b.org"));
 }
 
-TEST_F(DomainListGlobal, SnapshotSurvivesReplacement) {
+// A thread that looked the host up once and then waits keeps no list alive.
+TEST_F(DomainListGlobal, ReplacedListIsFreedWhileOtherThreadsIdle) {
     web::replaceDomainList("old.com");
-    const auto snapshot = web::currentDomainList();
+    const auto before = DomainList::alive();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool looked = false, release = false;
+    std::thread idle([&] {
+        EXPECT_TRUE(web::domainListAllows("old.com"));
+        std::unique_lock lock(mutex);
+        looked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return looked; });
+    }
     web::replaceDomainList("new.com");
-    EXPECT_EQ(*snapshot, web::DomainList{"old.com"});
-    EXPECT_EQ(*web::currentDomainList(), web::DomainList{"new.com"});
+    EXPECT_EQ(DomainList::alive(), before);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    idle.join();
 }
 
+// Every published list is 64 entries carrying one generation number; a reader
+// that saw a list being built or taken apart would see fewer entries or two
+// generations. The writer keeps replacing until every reader has read many
+// times during the replacements.
 TEST_F(DomainListGlobal, ReadersSeeWholeListsWhileWriterReplaces) {
+    constexpr int kReaders = 4;
+    constexpr int kEntries = 64;
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
+    std::vector<std::atomic<int>> reads(kReaders);
+    const auto listText = [](int generation) {
+        std::string text;
+        for (int i = 0; i < kEntries; ++i) text += (i ? "&e" : "e") + std::to_string(i) + ".g" + std::to_string(generation);
+        return text;
+    };
+    web::replaceDomainList(listText(0));
     std::vector<std::thread> readers;
-    for (int r = 0; r < 4; ++r)
-        readers.emplace_back([&] {
+    for (int r = 0; r < kReaders; ++r)
+        readers.emplace_back([&, r] {
             while (!stop.load()) {
-                const auto list = web::currentDomainList();
-                // Every published list holds two equal entries; a torn read would not.
-                if (!list->empty() && (list->size() != 2 || (*list)[0] != (*list)[1])) ++torn;
+                const auto entries = web::domainListEntries();
+                const auto generation = entries.empty() ? std::string() : entries[0].substr(entries[0].find('.'));
+                const bool whole = entries.size() == kEntries && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+                                       return e.ends_with(generation) && e.find('.') == e.size() - generation.size();
+                                   });
+                if (!whole) ++torn;
+                ++reads[r];
             }
         });
-    for (int i = 0; i < 2000; ++i) {
-        const auto entry = "h" + std::to_string(i) + ".com";
-        web::replaceDomainList(entry + "&" + entry);
-    }
+    const auto everyReaderRead = [&](int times) {
+        return std::all_of(reads.begin(), reads.end(), [&](const auto& n) { return n.load() >= times; });
+    };
+    for (int generation = 1; generation < 200 || !everyReaderRead(200); ++generation) web::replaceDomainList(listText(generation));
     stop = true;
     for (auto& t : readers) t.join();
     EXPECT_EQ(torn.load(), 0);
