@@ -55,6 +55,7 @@ std::size_t ignoreBody(char*, std::size_t size, std::size_t count, void*) { retu
 // What every page request did before: a transfer handle of its own, gone with its connection.
 void BM_FreshHandlePerLoad(benchmark::State& state) {
     auto& target = site(state.range(0) != 0);
+    const auto before = target.server->connectionCount();
     for (auto _ : state) {
         for (int i = 0; i < kLoads; ++i) {
             CURL* easy = curl_easy_init();
@@ -67,7 +68,8 @@ void BM_FreshHandlePerLoad(benchmark::State& state) {
             curl_easy_cleanup(easy);
         }
     }
-    state.counters["connections"] = static_cast<double>(target.server->connectionCount());
+    state.counters["connections_per_10_loads"] = static_cast<double>(target.server->connectionCount() - before) /
+                                                 static_cast<double>(state.iterations());
 }
 
 void BM_UrlLoaderReused(benchmark::State& state) {
@@ -81,7 +83,9 @@ void BM_UrlLoaderReused(benchmark::State& state) {
             if (!result.ok()) state.SkipWithError("load failed");
         }
     }
-    state.counters["connections"] = static_cast<double>(target.server->connectionCount() - before);
+    // After the first round the one connection is already open.
+    state.counters["connections_per_10_loads"] = static_cast<double>(target.server->connectionCount() - before) /
+                                                 static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_FreshHandlePerLoad)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

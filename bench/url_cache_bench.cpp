@@ -43,49 +43,51 @@ std::shared_ptr<const CachedUrlResponse> answerFor(const std::string& url) {
     return cached;
 }
 
-// Stores N answers through the cache and waits until they are in the file.
+// Stores N answers through an open cache and waits until they are in the file; the
+// store is emptied between rounds, outside the timing.
 void BM_CacheStore(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<std::pair<UrlRequest, std::shared_ptr<const CachedUrlResponse>>> answers;
-    for (std::size_t i = 0; i < count; ++i) answers.emplace_back(UrlRequest(*platform::net::Url::parse(address(i))), answerFor(address(i)));
+    for (std::size_t i = 0; i < count; ++i)
+        answers.emplace_back(UrlRequest(*platform::net::Url::parse(address(i))), answerFor(address(i)));
+    const auto directory = freshDirectory();
+    auto cache = std::make_unique<UrlCache>(kMemory, kDisk, directory);
     for (auto _ : state) {
         state.PauseTiming();
-        const auto directory = freshDirectory();
-        auto cache = std::make_unique<UrlCache>(kMemory, kDisk, directory);
-        cache->currentDiskUsage();  // the store is open
+        cache->removeAll();
+        cache->flush();
         state.ResumeTiming();
         for (const auto& [request, answer] : answers) cache->store(answer, request);
         cache->flush();
-        state.PauseTiming();
-        cache.reset();
-        std::filesystem::remove_all(directory.parent_path());
-        state.ResumeTiming();
     }
+    cache.reset();
+    std::filesystem::remove_all(directory.parent_path());
     state.SetItemsProcessed(state.iterations() * static_cast<long>(count));
 }
 
-// The peer: the same rows written by plain SQLite, one prepared insert, one transaction.
+// The peer: the same rows written by plain SQLite through one open connection, one
+// prepared insert, one transaction; the table is emptied between rounds.
 void BM_PlainSqliteStore(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::string body(kBodyBytes, 'x');
     const std::string headers = std::string("Content-Type\0text/html; charset=utf-8\0Cache-Control\0max-age=600\0", 62);
+    const auto directory = freshDirectory();
+    std::filesystem::create_directories(directory);
+    sqlite3* db = nullptr;
+    sqlite3_open((directory / "plain.sqlite3").c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE responses (key TEXT PRIMARY KEY, status INTEGER NOT NULL, mime TEXT NOT NULL,"
+                 " encoding TEXT, length INTEGER NOT NULL, headers BLOB NOT NULL, cost INTEGER NOT NULL,"
+                 " expires REAL, used INTEGER NOT NULL, data BLOB NOT NULL);"
+                 "CREATE INDEX responses_by_use ON responses(used);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO responses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
-        const auto directory = freshDirectory();
-        std::filesystem::create_directories(directory);
-        sqlite3* db = nullptr;
-        sqlite3_open((directory / "plain.sqlite3").c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE responses (key TEXT PRIMARY KEY, status INTEGER NOT NULL, mime TEXT NOT NULL,"
-                     " encoding TEXT, length INTEGER NOT NULL, headers BLOB NOT NULL, data BLOB NOT NULL,"
-                     " cost INTEGER NOT NULL, expires REAL, used INTEGER NOT NULL);"
-                     "CREATE INDEX responses_by_use ON responses(used);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DELETE FROM responses", nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO responses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert,
-                           nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (std::size_t i = 0; i < count; ++i) {
             const auto key = address(i);
@@ -95,20 +97,18 @@ void BM_PlainSqliteStore(benchmark::State& state) {
             sqlite3_bind_text(insert, 4, "utf-8", -1, SQLITE_STATIC);
             sqlite3_bind_int64(insert, 5, static_cast<sqlite3_int64>(body.size()));
             sqlite3_bind_blob(insert, 6, headers.data(), static_cast<int>(headers.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 7, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 8, static_cast<sqlite3_int64>(body.size() + key.size()));
-            sqlite3_bind_double(insert, 9, 1e9);
-            sqlite3_bind_int64(insert, 10, static_cast<sqlite3_int64>(i + 1));
+            sqlite3_bind_int64(insert, 7, static_cast<sqlite3_int64>(body.size() + key.size()));
+            sqlite3_bind_double(insert, 8, 1e9);
+            sqlite3_bind_int64(insert, 9, static_cast<sqlite3_int64>(i + 1));
+            sqlite3_bind_blob(insert, 10, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_finalize(insert);
-        state.PauseTiming();
-        sqlite3_close(db);
-        std::filesystem::remove_all(directory.parent_path());
-        state.ResumeTiming();
     }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    std::filesystem::remove_all(directory.parent_path());
     state.SetItemsProcessed(state.iterations() * static_cast<long>(count));
 }
 
@@ -152,8 +152,9 @@ void BM_AllowedHitAppCache(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_CacheStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainSqliteStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Process CPU time: the writes happen on the store's own thread.
+BENCHMARK(BM_CacheStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainSqliteStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AllowedMissAppCache)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_AllowedMissMemoryOnly)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_AllowedHitAppCache)->Threads(1)->Threads(8)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -15,6 +16,9 @@ constexpr const char* kFileName = "url-cache.sqlite3";
 constexpr std::size_t kTouchBatch = 64;
 // Callers wait once this many bytes of answers are queued for the file.
 constexpr std::size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+// A batch waits this long for more changes, so a burst of stores is one transaction.
+constexpr auto kBatchDelay = std::chrono::milliseconds(5);
+constexpr std::size_t kBatchOperations = 4096;
 
 bool makePrivateDirectory(const std::filesystem::path& directory) {
     std::error_code error;
@@ -104,6 +108,7 @@ void DiskCache::flush() {
     waitUntilOpened(lock);
     queueTouches();
     const auto target = queued_;
+    urgent_ = true;
     changed_.notify_all();
     changed_.wait(lock, [&] { return written_ >= target || state_ != State::Open; });
 }
@@ -139,7 +144,10 @@ void DiskCache::enqueue(DiskOperation operation) {
     }
     queue_.push_back(std::move(operation));
     ++queued_;
-    changed_.notify_all();
+    // The writer needs waking only for a first change or a full batch; waking it for
+    // every change costs more than the change.
+    if (queue_.size() == 1 || queue_.size() == kBatchOperations || queuedBytes_ >= kMaxQueuedBytes / 2)
+        changed_.notify_all();
 }
 
 void DiskCache::queueTouches() {
@@ -210,6 +218,11 @@ void DiskCache::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || state_ != State::Open; });
+        changed_.wait_for(lock, kBatchDelay, [this] {
+            return stopping_ || urgent_ || state_ != State::Open || queue_.size() >= kBatchOperations ||
+                   queuedBytes_ >= kMaxQueuedBytes / 2;
+        });
+        urgent_ = false;
         if (state_ != State::Open) return;
         if (stopping_) queueTouches();
         if (queue_.empty()) return;

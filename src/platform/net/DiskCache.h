@@ -75,6 +75,7 @@ private:
     std::atomic<bool> dropped_{false};
     std::atomic<bool> opening_{true};  // read without mutex_ by the reader side
     bool stopping_ = false;
+    bool urgent_ = false;  // someone waits for the file: write without gathering more
     DiskIndex index_;
     std::vector<DiskOperation> queue_;
     std::unordered_map<std::string, std::int64_t> touches_;  // last-use marks not yet queued

@@ -8,12 +8,15 @@ namespace {
 
 // Raised whenever the table's layout changes; an older file is emptied and rebuilt.
 constexpr int kSchemaVersion = 2;
+// Bodies from this size on are written into the row in place, not built into it:
+// the body is the row's last column, so its placeholder of zeros costs no memory.
+constexpr std::size_t kStreamedBodyBytes = 64 * 1024;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS responses ("
     " key TEXT PRIMARY KEY, status INTEGER NOT NULL, mime TEXT NOT NULL, encoding TEXT,"
-    " length INTEGER NOT NULL, headers BLOB NOT NULL, data BLOB NOT NULL,"
-    " cost INTEGER NOT NULL, expires REAL, used INTEGER NOT NULL);"
+    " length INTEGER NOT NULL, headers BLOB NOT NULL, cost INTEGER NOT NULL, expires REAL,"
+    " used INTEGER NOT NULL, data BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS responses_by_use ON responses(used);";
 
 // Header names and values never hold NUL, so it separates them.
@@ -58,6 +61,10 @@ void Statement::bindText(int index, const std::string& text) {
 
 void Statement::bindBlob(int index, const std::string& bytes) {
     sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+}
+
+void Statement::bindZeros(int index, std::size_t count) {
+    sqlite3_bind_zeroblob64(stmt_, index, count);
 }
 
 void Statement::bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
@@ -123,10 +130,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
             return nullptr;
         }
         if (version.integer(0) != kSchemaVersion) {
-            const std::string rebuild = "DROP TABLE IF EXISTS responses; PRAGMA user_version=" + std::to_string(kSchemaVersion);
+            // One transaction, so a new file costs one sync.
+            const std::string rebuild = std::string("BEGIN; DROP TABLE IF EXISTS responses; ") + kSchema +
+                                        "PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
             if (!store->execute(rebuild.c_str(), error)) return nullptr;
         }
-        if (!store->execute(kSchema, error)) return nullptr;
     }
     if (!store->prepare(error)) return nullptr;
     return store;
@@ -135,12 +143,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
 bool SqliteStore::prepare(std::string& error) {
     insert_ = std::make_unique<Statement>(db_,
                                           "INSERT OR REPLACE INTO responses"
-                                          " (key, status, mime, encoding, length, headers, data, cost, expires, used)"
+                                          " (key, status, mime, encoding, length, headers, cost, expires, used, data)"
                                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     remove_ = std::make_unique<Statement>(db_, "DELETE FROM responses WHERE key = ?");
     touch_ = std::make_unique<Statement>(db_, "UPDATE responses SET used = ? WHERE key = ?");
     select_ = std::make_unique<Statement>(db_,
-                                          "SELECT status, mime, encoding, length, headers, data, cost, expires"
+                                          "SELECT status, mime, encoding, length, headers, cost, expires, rowid, length(data)"
                                           " FROM responses WHERE key = ?");
     if (insert_->valid() && remove_->valid() && touch_->valid() && select_->valid()) return true;
     error = sqlite3_errmsg(db_);
@@ -182,15 +190,39 @@ std::optional<CacheEntry> SqliteStore::read(const std::string& key, std::string&
             if (!select.isNull(2)) cached->response.textEncodingName = select.bytes(2);
             cached->response.expectedContentLength = select.integer(3);
             cached->response.headers = unpackHeaders(select.bytes(4));
-            cached->data = select.bytes(5);
-            entry = CacheEntry{std::move(cached), std::nullopt, static_cast<std::size_t>(select.integer(6))};
-            if (!select.isNull(7)) entry->expiresAt = select.real(7);
+            if (const int code = readBody(select.integer(7), static_cast<std::size_t>(select.integer(8)), cached->data);
+                code != SQLITE_OK) {
+                error = sqlite3_errstr(code);
+                select.reset();
+                return std::nullopt;
+            }
+            entry = CacheEntry{std::move(cached), std::nullopt, static_cast<std::size_t>(select.integer(5))};
+            if (!select.isNull(6)) entry->expiresAt = select.real(6);
         }
     } else if (code != SQLITE_DONE) {
         error = sqlite3_errmsg(db_);
     }
     select.reset();
     return entry;
+}
+
+int SqliteStore::readBody(std::int64_t row, std::size_t size, std::string& body) {
+    sqlite3_blob* blob = nullptr;
+    int code = sqlite3_blob_open(db_, "main", "responses", "data", row, 0, &blob);
+    if (code == SQLITE_OK && size > 0) {
+        body.resize(size);  // straight into the answer's own buffer
+        code = sqlite3_blob_read(blob, body.data(), static_cast<int>(size), 0);
+    }
+    const int closed = sqlite3_blob_close(blob);
+    return code == SQLITE_OK ? closed : code;
+}
+
+int SqliteStore::writeBody(std::int64_t row, const std::string& body) {
+    sqlite3_blob* blob = nullptr;
+    int code = sqlite3_blob_open(db_, "main", "responses", "data", row, 1, &blob);
+    if (code == SQLITE_OK) code = sqlite3_blob_write(blob, body.data(), static_cast<int>(body.size()), 0);
+    const int closed = sqlite3_blob_close(blob);
+    return code == SQLITE_OK ? closed : code;
 }
 
 bool SqliteStore::apply(const std::vector<DiskOperation>& operations, std::string& error) {
@@ -200,6 +232,8 @@ bool SqliteStore::apply(const std::vector<DiskOperation>& operations, std::strin
         switch (operation.kind) {
             case DiskOperation::Put: {
                 const auto& response = operation.entry.value->response;
+                const auto& body = operation.entry.value->data;
+                const bool streamed = body.size() >= kStreamedBodyBytes;
                 const std::string headers = packHeaders(response.headers);
                 auto& insert = *insert_;
                 insert.bindText(1, operation.key);
@@ -208,12 +242,14 @@ bool SqliteStore::apply(const std::vector<DiskOperation>& operations, std::strin
                 insert.bind(4, response.textEncodingName);
                 insert.bind(5, std::int64_t{response.expectedContentLength});
                 insert.bindBlob(6, headers);
-                insert.bindBlob(7, operation.entry.value->data);
-                insert.bind(8, static_cast<std::int64_t>(operation.entry.cost));
-                insert.bind(9, operation.entry.expiresAt);
-                insert.bind(10, operation.used);
+                insert.bind(7, static_cast<std::int64_t>(operation.entry.cost));
+                insert.bind(8, operation.entry.expiresAt);
+                insert.bind(9, operation.used);
+                if (streamed) insert.bindZeros(10, body.size());
+                else insert.bindBlob(10, body);
                 code = insert.step();
                 insert.reset();
+                if (succeeded(code) && streamed) code = writeBody(sqlite3_last_insert_rowid(db_), body);
                 break;
             }
             case DiskOperation::Remove:

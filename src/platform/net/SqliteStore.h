@@ -28,6 +28,7 @@ public:
     // Text and blobs are bound without a copy: they must outlive the step.
     void bindText(int index, const std::string& text);
     void bindBlob(int index, const std::string& bytes);
+    void bindZeros(int index, std::size_t count);
     void bind(int index, std::int64_t value);
     void bind(int index, std::optional<double> value);
     void bind(int index, const std::optional<std::string>& text);
@@ -81,6 +82,9 @@ private:
     explicit SqliteStore(sqlite3* db);
     bool execute(const char* sql, std::string& error);
     bool prepare(std::string& error);
+    // Writes a body into the placeholder of the row just inserted; an SQLite result code.
+    int writeBody(std::int64_t row, const std::string& body);
+    int readBody(std::int64_t row, std::size_t size, std::string& body);
 
     sqlite3* db_;
     std::unique_ptr<Statement> insert_, remove_, touch_, select_;

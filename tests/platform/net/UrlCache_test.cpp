@@ -26,6 +26,13 @@ CachedUrlResponse answer(const std::string& text, std::string body, Headers head
     return cached;
 }
 
+// Long enough to be written into its row in place rather than bound whole.
+std::string longBody() {
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i) body += std::to_string(i) + ',';
+    return body;
+}
+
 bool holds(UrlCache& cache, const std::string& text) { return cache.cachedResponseForRequest(requestFor(text)) != nullptr; }
 
 class UrlCacheTest : public ::testing::Test {
@@ -102,7 +109,7 @@ TEST_F(UrlCacheTest, RequestsThatMustNotBeAnsweredOrStored) {
 
 TEST_F(UrlCacheTest, DiskStorePersistsAcrossInstances) {
     {
-        UrlCache writer(10000, 10000, directory());
+        UrlCache writer(10000, 4000000, directory());
         auto cached = answer("http://h.t/page?q=1", std::string("bin\0ary", 7),
                              {{"Content-Type", "text/html; charset=utf-8"}, {"X-Two", "2"}});
         cached.response.mimeType = "text/html";
@@ -112,6 +119,7 @@ TEST_F(UrlCacheTest, DiskStorePersistsAcrossInstances) {
         auto memoryOnly = answer("http://h.t/mem", "m");
         memoryOnly.storagePolicy = CachedUrlResponse::AllowedInMemoryOnly;
         writer.storeCachedResponse(memoryOnly, requestFor("http://h.t/mem"));
+        writer.storeCachedResponse(answer("http://h.t/long", longBody()), requestFor("http://h.t/long"));
         EXPECT_GT(writer.currentDiskUsage(), 0u);
         EXPECT_TRUE(holds(writer, "http://h.t/mem"));
     }
@@ -119,7 +127,10 @@ TEST_F(UrlCacheTest, DiskStorePersistsAcrossInstances) {
     ASSERT_EQ(::stat(directory().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    UrlCache reader(10000, 10000, directory());
+    UrlCache reader(10000, 4000000, directory());
+    const auto long_ = reader.cachedResponseForRequest(requestFor("http://h.t/long"));
+    ASSERT_NE(long_, nullptr);
+    EXPECT_EQ(long_->data, longBody());
     const auto found = reader.cachedResponseForRequest(requestFor("http://h.t/page?q=1"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->data, std::string("bin\0ary", 7));
