@@ -242,6 +242,23 @@ INSTANTIATE_TEST_SUITE_P(Stores, UrlCacheDamageTest,
                              return "Unknown";
                          });
 
+TEST_F(UrlCacheTest, AddressesTheStoreDoesNotHoldNeverReachTheFile) {
+    {
+        UrlCache first(0, 10000, directory());
+        first.storeCachedResponse(answer("http://h.t/held", "held"), requestFor("http://h.t/held"));
+    }
+    UrlCache cache(0, 10000, directory());
+    EXPECT_GT(cache.currentDiskUsage(), 0u);  // the rows are known
+    // Spoil the file in place: only a lookup that reads it can notice.
+    std::filesystem::remove(directory() / "url-cache.sqlite3-wal");
+    std::fstream(directory() / "url-cache.sqlite3", std::ios::in | std::ios::out | std::ios::binary) << std::string(4096, '\x5a');
+    platform::Log::reset();
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(holds(cache, "http://h.t/other" + std::to_string(i)));
+    EXPECT_TRUE(platform::Log::shared().lines().empty());
+    EXPECT_FALSE(holds(cache, "http://h.t/held"));
+    EXPECT_EQ(platform::Log::shared().lines().size(), 1u);
+}
+
 TEST_F(UrlCacheTest, ClearingWhileEveryThreadLoadsLosesNoAnswerGiven) {
     UrlCache cache(20000, 20000, directory());
     std::atomic<bool> stop{false};
