@@ -6,6 +6,7 @@
 
 #include "console/ArgReaders.h"
 #include "console/HelpText.h"
+#include "console/Printable.h"
 #include "console/ShowText.h"
 #include "platform/core/Log.h"
 #include "platform/runloop/RunLoop.h"
@@ -103,12 +104,14 @@ void Commands::addConsoleCommands() {
         out_ << stateJson(facts_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
         return std::nullopt;
     });
-    add("show", "", "print the state as indented text", 0, 0, [this](const CommandArgs&) -> CommandResult {
+    add("show", "", "draw the screen as a person sees it, top to bottom", 0, 0, [this](const CommandArgs&) -> CommandResult {
         out_ << showText(stateJson(facts_)) << std::flush;
         return std::nullopt;
     });
-    add("log", "", "print the log lines", 0, 0, [this](const CommandArgs&) -> CommandResult {
-        for (const auto& line : platform::Log::shared().lines()) out_ << line << '\n';
+    add("log", "", "print the log lines (control characters escaped)", 0, 0, [this](const CommandArgs&) -> CommandResult {
+        const auto lines = platform::Log::shared().lines();
+        if (lines.empty()) out_ << "(the log is empty)\n";
+        for (const auto& line : lines) out_ << printable(line) << '\n';
         out_ << std::flush;
         return std::nullopt;
     });

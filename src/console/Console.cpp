@@ -10,9 +10,9 @@ namespace {
 constexpr double kIdleSlice = 0.5;
 }  // namespace
 
-Console::Console(std::ostream& out, ConsoleFacts facts) : facts_(std::move(facts)), commands_(out, facts_) {}
+Console::Console(std::ostream& out, ConsoleFacts facts) : out_(out), facts_(std::move(facts)), commands_(out, facts_) {}
 
-int Console::run(int fd, bool ownsFd) {
+int Console::run(int fd, bool ownsFd, bool interactive) {
     auto& loop = platform::RunLoop::main();
     // The posted tasks only touch this object on the main thread; the reader is
     // stopped (joined) before this function returns, and the queue is drained below.
@@ -20,12 +20,14 @@ int Console::run(int fd, bool ownsFd) {
         fd, ownsFd, [this, &loop](std::string line) { loop.post([this, line = std::move(line)] { lines_.push_back(line); }); },
         [this, &loop] { loop.post([this] { inputEnded_ = true; }); });
 
+    if (interactive) out_ << kGreeting << '\n' << kPrompt << std::flush;
     for (;;) {
         loop.runPending();
         if (!lines_.empty()) {
             const std::string line = std::move(lines_.front());
             lines_.pop_front();
             if (commands_.execute(line) == Commands::Outcome::Quit) break;
+            if (interactive && lines_.empty()) out_ << kPrompt << std::flush;
             continue;
         }
         if (inputEnded_) break;

@@ -18,10 +18,16 @@ public:
     Console(std::ostream& out, ConsoleFacts facts);
 
     // Reads commands from `fd` until "quit" or the end of input, then waits
-    // for background work. Returns the exit status.
-    int run(int fd, bool ownsFd);
+    // for background work. Returns the exit status. `interactive` (a person at
+    // a terminal) adds a greeting line and a prompt before each command.
+    int run(int fd, bool ownsFd, bool interactive = false);
+
+    static constexpr const char* kGreeting =
+        "Pandori client console: type help for the commands, quit to end.";
+    static constexpr const char* kPrompt = "pandori> ";
 
 private:
+    std::ostream& out_;
     ConsoleFacts facts_;
     Commands commands_;
     // Main thread only; filled by tasks the reader posts.

@@ -33,7 +33,7 @@ const char* const kState = R"(
   root            "tabs", "launch" or "none"
   selectedTab     selected tab index, -1 for none;  shownTab: the tab whose content shows
   tabBarHidden    whether the tab bar is hidden (null without tabs)
-  tabs            5 x {title, image, stack: [PAGE...]} (null without tabs)
+  tabs            5 x {title, image, navigationBarHidden, stack: [PAGE...]} (null without tabs)
   launch          {navigationBarHidden, stack: [PAGE...]} or null
   statusBar       {hidden, animation, networkActivity}
   userAgent       the registered "UserAgent" default
@@ -43,23 +43,35 @@ const char* const kState = R"(
   photoBrowser    {pictures, index} or null
   pasteboard      the pasteboard's text
   shareClient     {registration (keys and secrets only as whether set), pendingShares,
-                  pendingLogins, records: [{target, title, text, link, picture, mediaType}],
+                  pendingLogins, records: [{target, title, text, link, picture,
+                  pictureKind ("file": attached file, "address": handed on), mediaType}],
                   cancelledAuths}
   wechat          {installed, api}, as the driver set them
   statistics      the statistics client's settings (key only as whether set)
   sharedShareInfo the share service's share information {img, text, link, title}
   log             the log lines
-  clock           the run loop's clock, in seconds
+  clock           seconds on the run loop's clock since the client started
+  clockKind       "manual" (moves only by "advance") or "real" (wall time)
   startupMs       milliseconds from the program's start until the launch returned and
                   the run loop's first pass ran (the first page request is then with
                   the URL loader)
  PAGE keys: kind ("page", "launch" or another screen kind), strTitle, url, nTitlePos,
   mbHome, mbHideNav (launch pages), navigationTitle, leftItems, rightItems (button
   image names), viewLoaded, document (the web view's document address), mainDocument,
-  historyLength, scripts (evaluated scripts, in order), share {img, text, link, title},
+  blankAnswer (the document is the filter's blank answer for a host not allowed),
+  historyLength, scripts (evaluated scripts, in order), loadRequests (loads the
+  container asked of its web view: first load, refresh, followed link), reloads
+  (reloads it asked of its web view), share {img, text, link, title},
   refreshTitle, refreshing, progress {value, alpha}, strRefreshpare, mbChechWhenreturn,
   mstrRunjsWhenreturn
-"show" prints the same as indented text.
+"show" draws the screen as a person sees it, top to bottom: status bar, navigation
+bar (left items | title | right items), the page on top (address, document, offline
+page or the filter's blank answer, progress, refresh), the tab bar (*selected*,
+hidden), alerts, share sheet, photo browser, pasteboard, the last log lines, and the
+other tabs one line each. Text from pages is shown with control characters escaped.
+On a terminal the console greets and prompts; with a script or a pipe it prints only
+what is asked. Every failed page load is logged with its address (without query)
+and error code.
 )";
 
 }  // namespace

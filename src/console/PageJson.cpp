@@ -3,6 +3,8 @@
 #include "console/JsonValues.h"
 #include "console/PageParts.h"
 #include "console/StateJson.h"
+#include "platform/net/UrlCache.h"
+#include "web/FilteredWebCache.h"
 #include "web/QLBLaunchWebViewController.h"
 #include "web/QLBWebViewController.h"
 
@@ -21,12 +23,26 @@ json itemImages(const platform::ui::BarItems& items) {
     return images;
 }
 
+// The filter answers a blocked host with one blank byte: the document is that
+// answer when it holds just that and the filter in place blocks its host.
+bool isFilterBlankAnswer(const platform::web::WebView& web) {
+    const auto address = web.documentUrl();
+    const auto url = address ? platform::net::Url::parse(*address) : std::nullopt;
+    if (!url || !std::dynamic_pointer_cast<FilteredWebCache>(platform::net::UrlCache::shared())) return false;
+    const auto blank = FilteredWebCache::blockedAnswer(*url);
+    return web.documentBody() == blank->data && FilteredWebCache::blocks(*url);
+}
+
 void addWebView(json& out, const PageParts& parts) {
     const auto web = parts.loadedWebView();
-    out["document"] = web ? optionalJson(web->documentUrl()) : json(nullptr);
-    out["mainDocument"] = web ? optionalJson(web->mainDocumentUrl()) : json(nullptr);
-    out["historyLength"] = web ? json(web->historyLength()) : json(nullptr);
-    out["scripts"] = web ? json(web->evaluatedScripts()) : json(nullptr);
+    if (!web) return;  // every key stays null
+    out["document"] = optionalJson(web->documentUrl());
+    out["mainDocument"] = optionalJson(web->mainDocumentUrl());
+    out["blankAnswer"] = isFilterBlankAnswer(*web);
+    out["historyLength"] = web->historyLength();
+    out["scripts"] = web->evaluatedScripts();
+    out["loadRequests"] = web->loadRequestCount();
+    out["reloads"] = web->reloadCount();
 }
 
 void addRefresh(json& out, const PageParts& parts) {
@@ -63,9 +79,9 @@ json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen) {
     if (!screen) return nullptr;
     // Every key is present; what a screen does not have stays null.
     json out = json::object();
-    for (const char* key : {"strTitle", "url", "nTitlePos", "mbHome", "document", "mainDocument", "historyLength",
-                            "scripts", "share", "refreshTitle", "refreshing", "progress", "strRefreshpare",
-                            "mbChechWhenreturn", "mstrRunjsWhenreturn"})
+    for (const char* key : {"strTitle", "url", "nTitlePos", "mbHome", "document", "mainDocument", "blankAnswer",
+                            "historyLength", "scripts", "loadRequests", "reloads", "share", "refreshTitle",
+                            "refreshing", "progress", "strRefreshpare", "mbChechWhenreturn", "mstrRunjsWhenreturn"})
         out[key] = nullptr;
     out["kind"] = screen->kind();
     const auto parts = PageParts::of(screen);

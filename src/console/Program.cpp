@@ -44,6 +44,7 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
     }
 
     app::resetProcessWideState(options.launch.manualClock);
+    const double clockOrigin = platform::RunLoop::main().now();
     if (options.echoLog) platform::Log::shared().setEcho(true);
     std::string error;
     auto process = app::ClientProcess::launch(options.launch, error);
@@ -55,12 +56,15 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
     // by then the first page's request is with the URL loader.
     platform::RunLoop::main().runPending();
     ConsoleFacts facts;
+    facts.clockOrigin = clockOrigin;
     facts.startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     int status = 0;
     {
         Console console(std::cout, facts);
-        status = console.run(input, options.scriptFile.has_value());
+        // A person at a terminal gets a greeting and a prompt; scripts and pipes only what they ask.
+        const bool interactive = !options.scriptFile && ::isatty(STDIN_FILENO) == 1;
+        status = console.run(input, options.scriptFile.has_value(), interactive);
     }
     process.reset();
     // Views, loads and worker threads end here, before static destruction.

@@ -1,52 +1,189 @@
 #include "console/ShowText.h"
 
+#include <sstream>
+
+#include "console/Printable.h"
+
 namespace console {
 
 using nlohmann::json;
 
 namespace {
 
-bool isScalar(const json& value) { return !value.is_object() && !value.is_array(); }
-
-// Scalars as they read: text without quotes, null as "none".
-std::string scalarText(const json& value) {
+// A value as it reads: text escaped and quoted, none for null.
+std::string quoted(const json& value) {
     if (value.is_null()) return "none";
-    if (value.is_string()) return value.get<std::string>();
-    return value.dump();
+    if (value.is_string()) return "\"" + printable(value.get_ref<const std::string&>()) + "\"";
+    return printable(value.dump());
 }
 
-void write(std::string& out, const json& value, int depth);
+// An address or a name: escaped, unquoted.
+std::string plain(const json& value) {
+    if (value.is_null()) return "none";
+    if (value.is_string()) return printable(value.get_ref<const std::string&>());
+    return printable(value.dump());
+}
 
-void writeEntry(std::string& out, const std::string& label, const json& value, int depth) {
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    out += label;
-    if (isScalar(value)) {
-        out += " " + scalarText(value) + "\n";
-    } else if (value.empty()) {
-        out += value.is_array() ? " (none)\n" : " {}\n";
-    } else {
-        out += "\n";
-        write(out, value, depth + 1);
+const json& at(const json& object, const char* key) {
+    static const json null;
+    if (!object.is_object()) return null;
+    const auto found = object.find(key);
+    return found == object.end() ? null : *found;
+}
+
+bool flag(const json& object, const char* key) { return at(object, key).is_boolean() && at(object, key).get<bool>(); }
+
+std::string buttons(const json& items) {
+    std::string out;
+    for (const auto& item : items) out += "[" + plain(item) + "] ";
+    if (!out.empty()) out.pop_back();
+    return out.empty() ? "-" : out;
+}
+
+// The stack whose top screen is on screen, with its name for the page line.
+struct ShownStack {
+    const json* stack = nullptr;  // {navigationBarHidden, stack: [...]}
+    std::string name;
+};
+
+ShownStack shownStack(const json& state) {
+    const json& tabs = at(state, "tabs");
+    const int shown = at(state, "shownTab").is_number_integer() ? at(state, "shownTab").get<int>() : -1;
+    if (tabs.is_array() && shown >= 0 && shown < static_cast<int>(tabs.size()))
+        return {&tabs[static_cast<std::size_t>(shown)], "tab:" + std::to_string(shown)};
+    if (at(state, "launch").is_object()) return {&at(state, "launch"), "launch"};
+    return {};
+}
+
+void statusBar(std::ostream& out, const json& state) {
+    const json& bar = at(state, "statusBar");
+    const json& network = at(state, "network");
+    out << "status bar: " << (flag(bar, "hidden") ? "hidden" : "shown") << ", network activity "
+        << (flag(bar, "networkActivity") ? "on" : "off") << "; connection " << plain(at(network, "connection"))
+        << " (netstatus " << plain(at(network, "netstatus")) << ", internet "
+        << (flag(network, "internetActive") ? "up" : "down") << ")\n";
+}
+
+void navigationBar(std::ostream& out, const json& stack, const json& page) {
+    if (flag(stack, "navigationBarHidden")) {
+        out << "navigation bar: hidden\n";
+        return;
+    }
+    out << "navigation bar: " << buttons(at(page, "leftItems")) << " | " << quoted(at(page, "navigationTitle")) << " | "
+        << buttons(at(page, "rightItems")) << "\n";
+}
+
+std::string documentText(const json& page) {
+    const json& document = at(page, "document");
+    if (document.is_null()) return at(page, "viewLoaded") == true ? "none loaded yet" : "view not built yet";
+    std::string text = plain(document);
+    if (document.is_string() && document.get_ref<const std::string&>().starts_with("file:")) text += "  [offline page]";
+    if (flag(page, "blankAnswer")) text += "  [filter's blank answer: host not allowed]";
+    return text;
+}
+
+void pageLines(std::ostream& out, const json& page, const std::string& where) {
+    const std::string kind = plain(at(page, "kind"));
+    out << "page: " << where << ", " << kind << " " << quoted(at(page, "strTitle")) << "\n";
+    if (kind != "page" && kind != "launch") return;  // other screens have no web view
+    out << "  address:  " << plain(at(page, "url")) << "\n";
+    out << "  document: " << documentText(page) << "\n";
+    const json& progress = at(page, "progress");
+    if (progress.is_object())
+        out << "  progress: " << plain(at(progress, "value")) << ", bar opacity " << plain(at(progress, "alpha")) << "\n";
+    const json& refreshing = at(page, "refreshing");
+    if (!refreshing.is_null())
+        out << "  refresh:  " << (refreshing == true ? "refreshing" : "idle")
+            << (at(page, "refreshTitle").is_null() ? "" : " " + quoted(at(page, "refreshTitle"))) << "\n";
+    const json& scripts = at(page, "scripts");
+    if (scripts.is_array() && !scripts.empty())
+        out << "  scripts:  " << scripts.size() << ", last " << quoted(scripts.back()) << "\n";
+}
+
+void tabBar(std::ostream& out, const json& state) {
+    const json& tabs = at(state, "tabs");
+    if (!tabs.is_array()) {
+        out << "tab bar: none (launch page set)\n";
+        return;
+    }
+    const json& selected = at(state, "selectedTab");
+    out << "tab bar" << (flag(state, "tabBarHidden") ? " (hidden)" : "") << ":";
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const bool isSelected = selected.is_number_integer() && selected.get<long long>() == static_cast<long long>(i);
+        const std::string title = plain(at(tabs[i], "title"));
+        out << " " << (isSelected ? "*" + title + "*" : title);
+    }
+    out << "\n";
+}
+
+void overlays(std::ostream& out, const json& state) {
+    for (const auto& alert : at(state, "alerts"))
+        out << "alert: " << quoted(at(alert, "title")) << " " << quoted(at(alert, "message")) << " "
+            << buttons(at(alert, "buttons")) << "\n";
+    const json& sheet = at(state, "shareSheet");
+    if (sheet.is_object()) {
+        json titles = json::array();
+        for (const auto& button : at(sheet, "buttons")) titles.push_back(at(button, "title"));
+        out << "share sheet" << (flag(sheet, "shown") ? "" : " (closing)") << ": " << quoted(at(sheet, "title")) << " "
+            << buttons(titles) << " cancel " << quoted(at(sheet, "cancel")) << "\n";
+    }
+    const json& browser = at(state, "photoBrowser");
+    if (browser.is_object()) {
+        const json& pictures = at(browser, "pictures");
+        const json& index = at(browser, "index");
+        out << "photo browser: picture " << plain(index) << " of " << pictures.size();
+        if (index.is_number_integer() && index.get<long long>() >= 0 &&
+            index.get<long long>() < static_cast<long long>(pictures.size()))
+            out << ": " << plain(pictures[index.get<std::size_t>()]);
+        out << "\n";
     }
 }
 
-void write(std::string& out, const json& value, int depth) {
-    if (value.is_object()) {
-        for (const auto& [key, item] : value.items()) writeEntry(out, key + ":", item, depth);
-    } else if (value.is_array()) {
-        for (const auto& item : value) writeEntry(out, "-", item, depth);
-    } else {
-        out.append(static_cast<std::size_t>(depth) * 2, ' ');
-        out += scalarText(value) + "\n";
+void logTail(std::ostream& out, const json& state) {
+    const json& log = at(state, "log");
+    const std::size_t count = log.is_array() ? log.size() : 0;
+    if (count == 0) {
+        out << "log: empty\n";
+        return;
+    }
+    const std::size_t first = count > kShownLogLines ? count - kShownLogLines : 0;
+    out << "log (last " << count - first << " of " << count << "):\n";
+    for (std::size_t i = first; i < count; ++i) out << "  " << plain(log[i]) << "\n";
+}
+
+void otherTabs(std::ostream& out, const json& state) {
+    const json& tabs = at(state, "tabs");
+    if (!tabs.is_array()) return;
+    const json& shown = at(state, "shownTab");
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (shown.is_number_integer() && shown.get<long long>() == static_cast<long long>(i)) continue;
+        const json& stack = at(tabs[i], "stack");
+        const json& top = stack.is_array() && !stack.empty() ? stack.back() : json();
+        out << "tab " << i << " " << quoted(at(tabs[i], "title")) << ": " << (stack.is_array() ? stack.size() : 0)
+            << " screen(s), top " << plain(at(top, "kind")) << " " << documentText(top) << "\n";
     }
 }
 
 }  // namespace
 
-std::string showText(const json& value) {
-    std::string out;
-    write(out, value, 0);
-    return out;
+std::string showText(const json& state) {
+    std::ostringstream out;
+    statusBar(out, state);
+    const ShownStack shown = shownStack(state);
+    const json& screens = shown.stack ? at(*shown.stack, "stack") : json();
+    if (screens.is_array() && !screens.empty()) {
+        navigationBar(out, *shown.stack, screens.back());
+        pageLines(out, screens.back(),
+                  shown.name + "/" + std::to_string(screens.size() - 1) + " (top of " + std::to_string(screens.size()) + ")");
+    } else {
+        out << "no page set is shown\n";
+    }
+    tabBar(out, state);
+    overlays(out, state);
+    out << "pasteboard: " << quoted(at(state, "pasteboard")) << "\n";
+    logTail(out, state);
+    otherTabs(out, state);
+    return out.str();
 }
 
 }  // namespace console

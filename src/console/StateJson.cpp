@@ -39,6 +39,7 @@ json tabsJson(const std::shared_ptr<ui::TabBarController>& tabs) {
         const auto stack = std::dynamic_pointer_cast<ui::NavigationController>(controllers[i]);
         out.push_back({{"title", i < drawn.size() ? json(drawn[i].title) : json(nullptr)},
                        {"image", i < drawn.size() ? json(drawn[i].image) : json(nullptr)},
+                       {"navigationBarHidden", stack ? json(stack->navigationBar().hidden) : json(nullptr)},
                        {"stack", stack ? stackJson(*stack) : json::array({pageJson(controllers[i])})}});
     }
     return out;
@@ -109,6 +110,12 @@ json registrationJson(const social::ShareRegistration& registration) {
             {"qZone", qqJson(registration.qZone)}};
 }
 
+// A share picture is a file attached to the record or an address handed on.
+json pictureKind(const social::Attachment* picture) {
+    if (!picture) return nullptr;
+    return picture->kind == social::Attachment::Kind::File ? "file" : "address";
+}
+
 json shareClientJson() {
     const auto& client = social::ShareServiceClient::shared();
     json records = json::array();
@@ -119,6 +126,7 @@ json shareClientJson() {
                            {"text", r.content},
                            {"link", r.url},
                            {"picture", r.image ? json(r.image->source) : json(nullptr)},
+                           {"pictureKind", pictureKind(r.image.get())},
                            {"mediaType", r.mediaType}});
     }
     return {{"registration", registrationJson(client.registration())},
@@ -182,7 +190,9 @@ json stateJson(const ConsoleFacts& facts) {
     state["statistics"] = statisticsJson();
     state["sharedShareInfo"] = shareJson(info.strShareImg, info.strShareText, info.strShareLink, info.strShareTitle);
     state["log"] = platform::Log::shared().lines();
-    state["clock"] = platform::RunLoop::main().now();
+    const auto& loop = platform::RunLoop::main();
+    state["clock"] = loop.now() - facts.clockOrigin;
+    state["clockKind"] = loop.clock().isManual() ? "manual" : "real";
     state["startupMs"] = facts.startupMs ? json(*facts.startupMs) : json(nullptr);
     return state;
 }

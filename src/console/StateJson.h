@@ -15,6 +15,8 @@ struct ConsoleFacts {
     bool wechatInstalled = true;
     bool wechatApi = true;
     std::optional<double> startupMs;
+    // The run loop's clock reading when the client started; "clock" counts from it.
+    double clockOrigin = 0;
 };
 
 nlohmann::json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen);

@@ -6,10 +6,13 @@ using platform::net::CachedUrlResponse;
 
 std::shared_ptr<const CachedUrlResponse> FilteredWebCache::cachedResponseForRequest(
     const platform::net::UrlRequest& request) {
+    if (!blocks(request.url)) return UrlCache::cachedResponseForRequest(request);
+    return blockedAnswer(request.url);
+}
+
+bool FilteredWebCache::blocks(const platform::net::Url& url) {
     // One list for the whole test, even if a fetch replaces it meanwhile.
-    const auto& url = request.url;
-    if (!url.hasHost() || web::domainListAllows(url.host())) return UrlCache::cachedResponseForRequest(request);
-    return blockedAnswer(url);
+    return url.hasHost() && !web::domainListAllows(url.host());
 }
 
 std::shared_ptr<const CachedUrlResponse> FilteredWebCache::blockedAnswer(const platform::net::Url& url) {

@@ -16,6 +16,8 @@ public:
 
     // The answer given for a blocked request: one blank byte of "text/plain".
     static std::shared_ptr<const platform::net::CachedUrlResponse> blockedAnswer(const platform::net::Url& url);
+    // Whether a request for `url` gets the blocked answer under the current list.
+    static bool blocks(const platform::net::Url& url);
 };
 
 // Installs a plain cache with no memory and no disk capacity as the shared cache;

@@ -10,6 +10,7 @@
 #include "services/TVKReachabilityWatcher.h"
 #include "web/BridgeTrust.h"
 #include "web/BundlePage.h"
+#include "web/LoadFailureLine.h"
 #include "web/WeChatLoginScript.h"
 
 namespace ui = platform::ui;
@@ -67,8 +68,8 @@ std::shared_ptr<ui::PullToRefreshView> WebPageController::pullToRefreshView() {
 void WebPageController::loadAddress(const OptString& address) {
     const auto parsed = address ? platform::net::Url::parse(*address) : std::nullopt;
     if (!parsed) {
-        platform::log("cannot load page address " + platform::describe(address));
-        didFailLoad(*webView(), {platform::net::kBadUrl, "bad address"});
+        // Reported (and logged) like any failed load.
+        didFailLoad(*webView(), {platform::net::kBadUrl, "bad address", platform::describe(address)});
         return;
     }
     webView()->loadRequest(platform::net::UrlRequest{*parsed});
@@ -113,7 +114,8 @@ void WebPageController::showLocalPage(const std::string& name) {
     webView()->loadHTMLString(page->html, page->baseUrl);
 }
 
-void WebPageController::didFailLoad(pweb::WebView&, const pweb::LoadError& error) {
+void WebPageController::didFailLoad(pweb::WebView& view, const pweb::LoadError& error) {
+    platform::log(web::loadFailureLine(error.url.empty() ? view.mainDocumentUrl().value_or("") : error.url, error.code));
     const bool online = TVKReachabilityWatcher::sharedWatcher()->internetActive();
     if (online && (error.code == platform::net::kCancelled || error.code == platform::net::kRedirectToNonExistentLocation)) return;
     showLocalPage(web::kOfflinePage);

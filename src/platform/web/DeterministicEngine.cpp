@@ -27,11 +27,12 @@ void DeterministicEngine::startNavigation(net::UrlRequest request, NavigationTyp
     // A frame: fetched and reported, the shown document stays.
     client_.loadStarted();
     std::weak_ptr<int> life = life_;
-    fetchDocument(std::move(request), [this, life](net::LoadResult result) {
+    auto address = request.url.absoluteString();
+    fetchDocument(std::move(request), [this, life, address = std::move(address)](net::LoadResult result) {
         if (life.expired()) return;
         auto hold = client_.retain();
         if (result.ok()) client_.loadFinished();
-        else client_.loadFailed({result.errorCode, result.errorDescription});
+        else client_.loadFailed({result.errorCode, result.errorDescription, address});
     });
 }
 
@@ -46,7 +47,7 @@ void DeterministicEngine::supersedeInFlight() {
     // meanwhile the view still counts as loading.
     old->cancel();
     superseding_ = true;
-    client_.loadFailed({net::kCancelled, "cancelled"});
+    client_.loadFailed({net::kCancelled, "cancelled", currentUrl_.value_or("")});
     superseding_ = false;
 }
 
@@ -56,13 +57,13 @@ void DeterministicEngine::startMainLoad(net::UrlRequest request, NavigationType 
     client_.loadStarted();
     std::weak_ptr<int> life = life_;
     auto ticket = std::make_shared<std::shared_ptr<LoadTicket>>();
-    *ticket = fetchDocument(std::move(request), [this, life, ticket, type](net::LoadResult result) {
+    *ticket = fetchDocument(std::move(request), [this, life, ticket, type, address = *currentUrl_](net::LoadResult result) {
         if (life.expired() || inFlight_ != *ticket) return;  // gone or superseded: already reported
         auto hold = client_.retain();
         inFlight_.reset();
         ticket->reset();
         if (!result.ok()) {
-            client_.loadFailed({result.errorCode, result.errorDescription});
+            client_.loadFailed({result.errorCode, result.errorDescription, address});
             return;
         }
         const std::string url = result.response ? result.response->url.absoluteString() : currentUrl_.value_or("");
@@ -142,7 +143,7 @@ bool DeterministicEngine::loadFrame(const net::Url& url) {
 
 bool DeterministicEngine::failLoad(int code) {
     auto hold = client_.retain();
-    client_.loadFailed({code, "driver"});
+    client_.loadFailed({code, "driver", currentUrl_.value_or("")});
     return true;
 }
 

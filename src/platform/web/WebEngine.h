@@ -19,6 +19,7 @@ enum class NavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2,
 struct LoadError {
     int code = 0;
     std::string description;
+    std::string url;  // the address whose load failed, as requested; "" when unknown
 };
 
 // What an engine asks and tells its web view; main thread only.

@@ -38,9 +38,15 @@ public:
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 
-    void loadRequest(const net::UrlRequest& request) { engine_->loadRequest(request); }
+    void loadRequest(const net::UrlRequest& request) {
+        ++loadRequestCount_;
+        engine_->loadRequest(request);
+    }
     void loadHTMLString(const std::string& html, const std::string& baseUrl) { engine_->loadHTMLString(html, baseUrl); }
-    void reload() { engine_->reload(); }
+    void reload() {
+        ++reloadCount_;
+        engine_->reload();
+    }
     void stopLoading() { engine_->stopLoading(); }
     bool canGoBack() const { return engine_->canGoBack(); }
     void goBack() { engine_->goBack(); }
@@ -55,6 +61,9 @@ public:
     // Every script evaluated here, in order, and what each returned.
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     const std::vector<std::string>& scriptResults() const { return results_; }
+    // How often the owner asked for a load (loadRequest) and for a reload (reload).
+    std::size_t loadRequestCount() const { return loadRequestCount_; }
+    std::size_t reloadCount() const { return reloadCount_; }
     std::shared_ptr<ui::View> scrollView() const { return scrollView_; }
 
     // Driver face; false when the address forms no URL or the engine cannot play it.
@@ -78,6 +87,8 @@ private:
     std::shared_ptr<ui::View> scrollView_;
     std::vector<std::string> scripts_;
     std::vector<std::string> results_;
+    std::size_t loadRequestCount_ = 0;
+    std::size_t reloadCount_ = 0;
 };
 
 }  // namespace platform::web
