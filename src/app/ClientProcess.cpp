@@ -3,12 +3,14 @@
 #include "app/Globals.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/WallClock.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/net/Networking.h"
 #include "platform/net/UrlCache.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/social/QQClients.h"
 #include "platform/social/ShareServiceClient.h"
 #include "platform/social/StatisticsClient.h"
 #include "platform/social/WeChatLibrary.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "services/QLBShare.h"
+#include "services/ServiceSettings.h"
 #include "services/SiteAddress.h"
 #include "services/SystemVersion.h"
 #include "services/TVKReachabilityWatcher.h"
@@ -41,6 +44,9 @@ void resetProcessWideState(bool manualClock) {
     platform::social::ShareServiceClient::reset();
     platform::social::WeChatLibrary::reset();
     platform::social::StatisticsClient::reset();
+    platform::social::QQMessageClient::reset();
+    platform::social::QQSessionClient::reset();
+    platform::setWallClock(nullptr);
     platform::net::UrlCache::setShared(nullptr);
     platform::store::UserDefaults::setStandard(std::make_shared<platform::store::UserDefaults>());
     platform::store::Keychain::setShared(nullptr);
@@ -75,6 +81,9 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     platform::store::Keychain::setShared(nullptr);
     if (config.modelName) platform::device::DeviceInfo::current().modelName = *config.modelName;
     services::setMobileSiteHost(settings->siteHost);
+    services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(),
+                                  "http://" + settings->mainHost + "/update/iphone.xml", settings->feedbackAppKey,
+                                  settings->installedVersion});
 
     auto process = std::unique_ptr<ClientProcess>(new ClientProcess());
     process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));

@@ -51,7 +51,7 @@ void LQAppDelegate::ModifyUseragent() {
 void LQAppDelegate::setupShare() {
     auto& client = social::ShareServiceClient::shared();
     auto wechat = social::WeChatLibrary::shared();
-    auto qqMessages = std::make_shared<social::QQMessageClient>();
+    auto qqMessages = social::QQMessageClient::shared();
     auto qqSession = std::make_shared<social::QQSessionClient>(settings_.qqAppId);
     client.registerApp(settings_.shareAppKey);
     client.connectWeChat(social::WeChatScene::All, settings_.wechatAppId, settings_.wechatAppSecret, wechat);

@@ -44,8 +44,15 @@ std::optional<Settings> Settings::load(const std::filesystem::path& file, std::s
                     readText(json, "wechatAppSecret", s.wechatAppSecret, error) && readText(json, "qqAppId", s.qqAppId, error) &&
                     readText(json, "qzoneAppKey", s.qzoneAppKey, error) && readText(json, "pushAccessId", s.pushAccessId, error) &&
                     readText(json, "pushAccessKey", s.pushAccessKey, error) &&
-                    readText(json, "installedVersion", s.installedVersion, error);
+                    readText(json, "installedVersion", s.installedVersion, error) &&
+                    readText(json, "qqLoginHost", s.qqLoginHost, error) &&
+                    readText(json, "feedbackAppKey", s.feedbackAppKey, error);
     if (!ok) return std::nullopt;
+    if (json.contains("qqLoginScheme") && !readText(json, "qqLoginScheme", s.qqLoginScheme, error)) return std::nullopt;
+    if (s.qqLoginScheme != "http" && s.qqLoginScheme != "https") {
+        error = "\"qqLoginScheme\" must be \"http\" or \"https\"";
+        return std::nullopt;
+    }
     return s;
 }
 

@@ -23,6 +23,9 @@ struct Settings {
     std::string pushAccessId;
     std::string pushAccessKey;
     std::string installedVersion;
+    std::string qqLoginHost;            // the QQ log-in web host
+    std::string qqLoginScheme = "http";  // "http" or "https"
+    std::string feedbackAppKey;
 
     // Reads and checks the file; on failure `error` says what is wrong.
     static std::optional<Settings> load(const std::filesystem::path& file, std::string& error);
@@ -31,6 +34,9 @@ struct Settings {
     // main and update hosts become that host, and so does the domain list's first
     // entry (the service's own domain). False when the address is no http site.
     bool overrideSite(const std::string& siteAddress, std::string& error);
+
+    // The QQ log-in web host's root, e.g. "http://qq.example", no trailing slash.
+    std::string qqLoginRoot() const { return qqLoginScheme + "://" + qqLoginHost; }
 };
 
 }  // namespace app

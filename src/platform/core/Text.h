@@ -13,6 +13,10 @@ inline std::string describe(const OptString& value) { return value ? *value : st
 
 bool isValidUtf8(std::string_view bytes);
 
+// Keeps ASCII letters, digits and the bytes of `keptPunctuation`; every other
+// byte becomes "%" and two upper-case hexadecimal digits.
+std::string percentEscape(std::string_view bytes, std::string_view keptPunctuation);
+
 // Locale-independent "%f"-style formatting.
 std::string formatDouble(double value, int decimals = 6);
 

@@ -12,6 +12,11 @@ public:
     explicit Window(Rect bounds) : bounds_(bounds) {}
 
     Rect bounds() const { return bounds_; }
+    // The window's own view, over every screen: panels for the whole window sit here.
+    std::shared_ptr<View> view() {
+        if (!view_) view_ = std::make_shared<View>(bounds_);
+        return view_;
+    }
     void setRootViewController(const std::shared_ptr<ViewController>& root);
     std::shared_ptr<ViewController> rootViewController() const { return root_; }
     void makeKeyAndVisible();
@@ -25,6 +30,7 @@ public:
 
 private:
     Rect bounds_;
+    std::shared_ptr<View> view_;
     std::shared_ptr<ViewController> root_;
     std::weak_ptr<ViewController> appeared_;
     bool visible_ = false;

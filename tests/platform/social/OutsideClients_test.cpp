@@ -55,7 +55,7 @@ TEST(WeChatLibrary, DriverSetsAnswersAndCallsAreRecorded) {
 TEST(QQClients, RecordHandedUrlsAndAnswerAsTheDriverSays) {
     struct Delegate : QQMessageDelegate {
         std::vector<std::string> seen;
-        void onQQResponse(const std::string& url) override { seen.push_back(url); }
+        void onQQResponse(const QQMessage& response) override { seen.push_back(response.url); }
     };
     auto delegate = std::make_shared<Delegate>();
     QQMessageClient messages;

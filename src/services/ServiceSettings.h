@@ -1,0 +1,21 @@
+#pragma once
+// What the services take from the build settings: the QQ application id, the
+// QQ log-in web host's root ("http://host", scheme from the settings), the
+// address of the update description and the feedback service's key. Set at
+// start-up; tests set their own. Keys are never logged.
+#include <string>
+
+namespace services {
+
+struct ServiceSettings {
+    std::string qqAppId;
+    std::string qqLoginRoot = "http://qq.pandori.example";
+    std::string updateInfoAddress = "http://www.pandori.example/update/iphone.xml";
+    std::string feedbackAppKey;
+    std::string installedVersion = "1.0.0";
+};
+
+const ServiceSettings& serviceSettings();
+void setServiceSettings(ServiceSettings settings);
+
+}  // namespace services
