@@ -32,7 +32,7 @@ void QLBLaunchWebViewController::viewDidAppear(bool) {
     })};
 }
 
-void QLBLaunchWebViewController::refreshPage() { loadAddress(url); }
+void QLBLaunchWebViewController::refreshPage() { loadUrl(); }
 
 void QLBLaunchWebViewController::handleBack() {
     if (auto nav = navigationController()) nav->pop(false);

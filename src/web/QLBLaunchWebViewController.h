@@ -28,6 +28,8 @@ protected:
     QLBLaunchWebViewController() = default;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // The launch page looks at the document it shows.
+    bool offlinePageInPlace() override { return shownDocumentIsLocalFile(); }
 
 private:
     void dispatch(const TVKCallbackURL& command);

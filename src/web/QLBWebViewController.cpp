@@ -51,7 +51,7 @@ void QLBWebViewController::viewDidLoad() {
         this, kNetworkReachabilityChangedNotificationToWebView, [this](const std::string&, const void*) { NetworkStatusChanged(); });
 
     if (url) url = web::addPercentEscapes(*url);
-    loadAddress(url);
+    loadUrl();
 
     downloadPicHUD_ = std::make_shared<ui::ProgressPanel>(platform::Rect{100, 100, 150, 50});
     downloadPicHUD_->setLabelText("正在下载保存图片，请稍候...");
@@ -68,7 +68,7 @@ void QLBWebViewController::resetShareInfo() {
 
 void QLBWebViewController::refreshPage() {
     resetShareInfo();
-    loadAddress(url);
+    loadUrl();
 }
 
 void QLBWebViewController::callSetNetwork(bool logResult) {

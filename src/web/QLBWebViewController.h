@@ -78,6 +78,8 @@ protected:
     QLBWebViewController() = default;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // The tab page looks at its current request, a pending one included.
+    bool offlinePageInPlace() override { return currentRequestIsLocalFile(); }
 
 private:
     void resetShareInfo();

@@ -65,20 +65,30 @@ std::shared_ptr<ui::PullToRefreshView> WebPageController::pullToRefreshView() {
     return std::dynamic_pointer_cast<ui::PullToRefreshView>(view()->viewWithTag(kPullToRefreshTag));
 }
 
-void WebPageController::loadAddress(const OptString& address) {
-    const auto parsed = address ? platform::net::Url::parse(*address) : std::nullopt;
+void WebPageController::loadUrl() {
+    const auto web = webView();
+    const auto parsed = url ? platform::net::Url::parse(*url) : std::nullopt;
     if (!parsed) {
         // Reported (and logged) like any failed load.
-        didFailLoad(*webView(), {platform::net::kBadUrl, "bad address", platform::describe(address)});
+        didFailLoad(*web, {platform::net::kBadUrl, "bad address", platform::describe(url)});
         return;
     }
-    webView()->loadRequest(platform::net::UrlRequest{*parsed});
+    web->loadRequest(platform::net::UrlRequest{*parsed});
 }
 
+namespace {
+bool isLocalFile(const platform::OptString& address) {
+    const auto parsed = address ? platform::net::Url::parse(*address) : std::nullopt;
+    return parsed && parsed->scheme() == "file";
+}
+}  // namespace
+
+bool WebPageController::currentRequestIsLocalFile() { return isLocalFile(webView()->mainDocumentUrl()); }
+
+bool WebPageController::shownDocumentIsLocalFile() { return isLocalFile(webView()->documentUrl()); }
+
 void WebPageController::reloadPage() {
-    const auto current = webView()->mainDocumentUrl();
-    const auto parsed = current ? platform::net::Url::parse(*current) : std::nullopt;
-    if (parsed && parsed->scheme() == "file") {
+    if (offlinePageInPlace()) {
         refreshPage();
         return;
     }

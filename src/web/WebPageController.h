@@ -24,7 +24,7 @@ public:
 
     // Loads the page's start address anew.
     virtual void refreshPage() = 0;
-    // The offline page is loaded from `url` again; a site page reloads.
+    // On the offline page `url` is loaded again (refreshPage); a site page reloads.
     void reloadPage();
     void handleRefresh();
     void changeRefreshControlText();
@@ -46,10 +46,19 @@ protected:
     std::shared_ptr<platform::ui::View> loadView() override;
     // Finds the scroll view and puts the refresh control or pull view on it.
     void setUpScrollView();
+    // Whether the offline page is what reloadPage would reload. The two
+    // containers answer from different addresses: see the two readings below.
+    virtual bool offlinePageInPlace() = 0;
+    // The main document address of the web view's current request (a pending
+    // navigation included) has the scheme "file".
+    bool currentRequestIsLocalFile();
+    // The document shown (not one still loading) has the scheme "file".
+    bool shownDocumentIsLocalFile();
     // A finished load ends refreshing; the idle title returns a second later.
     void endRefreshing();
-    // Loads `address`; one that forms no request fails like a load that cannot start.
-    void loadAddress(const OptString& address);
+    // Loads `url` as it stands once the view is built (a tab page's build
+    // escapes `url`); one that forms no request fails like a load that cannot start.
+    void loadUrl();
     // Whether the current document may use the bridge; logs the refusal.
     bool bridgeAllowed(platform::web::WebView& view, const OptString& command);
     // "wx_login": the WeChat log-in when WeChat is there, else the alert.

@@ -114,6 +114,27 @@ TEST_F(BridgeNavigationTest, GotoMenuSelectsOnlyExactIndicesAndAlwaysShowsTheTab
     }
 }
 
+TEST_F(BridgeNavigationTest, GotoMenuShowsTheTabBarAfterTheChosenTabsOpenedPageAppears) {
+    // The chosen tab's top page is an opened page, which hides the bar when it
+    // appears; the command shows the bar after selecting, so the bar is shown.
+    tabs()->tapTab(0);
+    idle();
+    bridge(tabPage(0), "qlbcallback://newopen?url=%2Fproducts%2Findex.html&title=T");
+    idle();
+    ASSERT_FALSE(tabPage(0)->mbHome);
+    tabs()->tapTab(2);
+    idle();
+    bridge(home, "qlbcallback://gotomenu?page=0");
+    idle();
+    EXPECT_EQ(tabs()->selectedIndex(), 0);
+    EXPECT_EQ(visible(), tabPage(0));
+    EXPECT_FALSE(tabs()->tabBarHidden());
+    // A later change of screen settles the bar again by the page shown.
+    bridge(tabPage(0), "qlbcallback://newopen?url=%2Fpage%2Fa.html");
+    idle();
+    EXPECT_TRUE(tabs()->tabBarHidden());
+}
+
 TEST_F(BridgeNavigationTest, GotoMenuReloadsTheTopPageOfTheChosenTabAtItsStartAddress) {
     auto shop = tabPage(1);
     ASSERT_TRUE(shop);

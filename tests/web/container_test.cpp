@@ -90,6 +90,17 @@ TEST_F(ContainerTest, AnAddressSetByTabSelectionIsLoadedUnchanged) {
     EXPECT_EQ(server_->requestCount("/page/a%20b.html"), 1u);
 }
 
+TEST_F(ContainerTest, RefreshBeforeTheViewIsBuiltLoadsTheAddressTheBuildEscaped) {
+    startOnHome();
+    auto page = QLBWebViewController::create();
+    page->url = site("/page/a b.html");
+    page->refreshPage();
+    idle();
+    EXPECT_EQ(page->url, site("/page/a%20b.html"));
+    EXPECT_EQ(page->webView()->documentUrl(), site("/page/a%20b.html"));
+    EXPECT_FALSE(showsOfflinePage(page));
+}
+
 TEST_F(ContainerTest, FailuresShowTheOfflinePageExceptCancelsAndBadRedirectsOnline) {
     struct Case {
         int code;

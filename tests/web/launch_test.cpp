@@ -167,4 +167,17 @@ TEST_F(LaunchPageTest, RefreshErrorPageLoadsTheStartAddressAgain) {
     EXPECT_EQ(first->webView()->documentUrl(), site("/lead/"));
 }
 
+TEST_F(LaunchPageTest, PullingOnTheOfflinePageLoadsTheStartAddressAlsoWhileAnotherLoadIsPending) {
+    first->webView()->failLoad(-1009);
+    idle();
+    ASSERT_TRUE(first->webView()->documentUrl().value_or("").starts_with("file:"));
+    const auto loads = server_->requestCount("/lead/");
+    // A navigation has started; the offline page is still the document shown.
+    first->webView()->navigate(site("/page/next.html"), platform::web::NavigationType::LinkClicked);
+    first->refreshControl()->pull();
+    idle();
+    EXPECT_EQ(server_->requestCount("/lead/"), loads + 1);
+    EXPECT_EQ(first->webView()->documentUrl(), site("/lead/"));
+}
+
 }  // namespace

@@ -131,6 +131,22 @@ void TabBarController::tapTab(int index) {
     select(index);
 }
 
+void TabBarController::setTabBarHidden(bool hidden) {
+    const auto w = window();
+    if (!w) {
+        barHidden_ = hidden;
+        return;
+    }
+    if (const auto change = w->settlingChange()) {
+        // A screen appearing asks for the bar as of the last change; code that
+        // set the bar after that change keeps its word.
+        if (barSetAfterChange_ == *change) return;
+    } else {
+        barSetAfterChange_ = w->changeCount();
+    }
+    barHidden_ = hidden;
+}
+
 std::shared_ptr<ViewController> TabBarController::visibleLeaf() {
     if (shown_ < 0 || shown_ >= static_cast<int>(controllers_.size())) return shared_from_this();
     return controllers_[shown_]->visibleLeaf();
@@ -160,6 +176,7 @@ void Window::refreshAppearance() {
     // Like a layout pass, the appearance is settled once the current task is
     // done, so a screen shown only in passing (a container's first tab before
     // the code selects another) never appears.
+    ++changes_;
     if (appearancePending_) return;
     appearancePending_ = true;
     RunLoop::main().post([weak = weak_from_this()] {
@@ -169,7 +186,9 @@ void Window::refreshAppearance() {
         auto screen = self->visibleScreen();
         if (!screen || screen == self->appeared_.lock()) return;
         self->appeared_ = screen;
+        self->settling_ = self->changes_;
         screen->appear();
+        self->settling_.reset();
     });
 }
 

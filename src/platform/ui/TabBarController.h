@@ -5,8 +5,12 @@
 //  - holds its delegate weakly; after a tap (also on the selected tab) and after a selection
 //    by index >= 0 from code it shows that tab, then tells the delegate;
 //  - index -1 from code clears the selection without telling the delegate; the content stays;
-//  - the bar can be hidden and shown without animation.
+//  - the bar can be hidden and shown without animation. Screens appear once the
+//    current task is done (Window), yet the bar follows the order of the code:
+//    a screen appearing cannot undo what code set after the change that shows it.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/ViewController.h"
@@ -54,7 +58,7 @@ public:
     void tapTab(int index);
 
     bool tabBarHidden() const { return barHidden_; }
-    void setTabBarHidden(bool hidden) { barHidden_ = hidden; }
+    void setTabBarHidden(bool hidden);
 
     std::shared_ptr<ViewController> visibleLeaf() override;
 
@@ -70,6 +74,8 @@ private:
     int selected_ = -1;
     int shown_ = -1;
     bool barHidden_ = false;
+    // The window's change count when code last set the bar.
+    std::optional<std::uint64_t> barSetAfterChange_;
 };
 
 }  // namespace platform::ui

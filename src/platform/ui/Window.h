@@ -1,7 +1,9 @@
 #pragma once
 // The application's window: a root screen, key and visible. It sends the
 // appearance callback to the screen on top whenever what is shown changes.
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/ViewController.h"
 
@@ -28,6 +30,14 @@ public:
     // it the appearance callback when it changed.
     void refreshAppearance();
 
+    // Every change of what is shown is counted. The appearance callback runs
+    // later, yet belongs to the moment of the last change: what code does on
+    // screen after that change, in the same task, has the last word (see
+    // TabBarController::setTabBarHidden).
+    std::uint64_t changeCount() const { return changes_; }
+    // While the appearance callback runs: the change it belongs to.
+    std::optional<std::uint64_t> settlingChange() const { return settling_; }
+
 private:
     Rect bounds_;
     std::shared_ptr<View> view_;
@@ -35,6 +45,8 @@ private:
     std::weak_ptr<ViewController> appeared_;
     bool visible_ = false;
     bool appearancePending_ = false;
+    std::uint64_t changes_ = 0;
+    std::optional<std::uint64_t> settling_;
 };
 
 }  // namespace platform::ui
