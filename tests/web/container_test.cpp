@@ -1,6 +1,7 @@
 // The page container: escaped start addresses, failures and the offline page,
 // pull to refresh, SetNetwork, the refresh title and the progress bar's fades.
 #include <algorithm>
+#include <fstream>
 
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/ReachabilityMonitor.h"
@@ -123,6 +124,44 @@ TEST_F(ContainerTest, FailuresShowTheOfflinePageExceptCancelsAndBadRedirectsOnli
         if (!c.offlinePage) {
             EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
         }
+    }
+}
+
+TEST_F(ContainerTest, APageCannotLoadALocalFileOnlyTheContainerShowsItsOfflinePage) {
+    using platform::web::NavigationType;
+    struct Case {
+        const char* name;
+        bool frame;
+        NavigationType type;
+        bool viaRedirect;   // a site page that redirects to the file
+        bool offlinePage;   // the failure the page sees (online, a bad redirect leaves the page)
+    };
+    const Case cases[] = {
+        {"main frame", false, NavigationType::Other, false, true},
+        {"form", false, NavigationType::FormSubmitted, false, true},
+        {"frame", true, NavigationType::Other, false, true},
+        {"redirect", false, NavigationType::Other, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto home = startOnHome();
+        const auto secret = dataDir() / "local-secret.html";
+        std::ofstream(secret) << "local secret";
+        ASSERT_TRUE(std::filesystem::exists(secret));
+        const std::string fileUrl = "file://" + secret.string();
+        testsupport::Reply redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", fileUrl}};
+        server_->route("/page/to-file.html", redirect);
+        const std::string target = c.viaRedirect ? site("/page/to-file.html") : fileUrl;
+        if (c.frame) home->webView()->loadFrame(target);
+        else home->webView()->navigate(target, c.type);
+        idle();
+        EXPECT_EQ(showsOfflinePage(home), c.offlinePage);
+        EXPECT_NE(home->webView()->documentUrl(), fileUrl);
+        EXPECT_EQ(home->webView()->documentBody().find("local secret"), std::string::npos);
     }
 }
 

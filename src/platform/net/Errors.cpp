@@ -19,6 +19,7 @@ std::string describeError(int code) {
         case kZeroByteResource: return "zero byte resource";
         case kCannotDecodeContent: return "cannot decode content";
         case kFileDoesNotExist: return "the requested file does not exist";
+        case kNoPermissionsToReadFile: return "no permission to read the file";
         case kDataLengthExceedsMaximum: return "resource exceeds maximum size";
         case kSecureConnectionFailed: return "a secure connection could not be made";
         default: return "unknown error " + std::to_string(code);

@@ -18,6 +18,7 @@ inline constexpr int kBadServerResponse = -1011;
 inline constexpr int kZeroByteResource = -1014;
 inline constexpr int kCannotDecodeContent = -1016;
 inline constexpr int kFileDoesNotExist = -1100;
+inline constexpr int kNoPermissionsToReadFile = -1102;
 inline constexpr int kDataLengthExceedsMaximum = -1103;
 inline constexpr int kSecureConnectionFailed = -1200;
 

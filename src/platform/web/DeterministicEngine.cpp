@@ -20,6 +20,11 @@ DeterministicEngine::~DeterministicEngine() {
 void DeterministicEngine::startNavigation(net::UrlRequest request, NavigationType type, bool mainFrame) {
     auto hold = client_.retain();
     if (!client_.decidePolicy(request, type, mainFrame)) return;
+    if (request.url.isFile()) {
+        // Pages never read local files; the load fails before anything is read.
+        client_.loadFailed({net::kNoPermissionsToReadFile, net::describeError(net::kNoPermissionsToReadFile)});
+        return;
+    }
     if (mainFrame) {
         startMainLoad(std::move(request), type);
         return;

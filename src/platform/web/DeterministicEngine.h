@@ -3,6 +3,10 @@
 // documents through our URL loading (user agent, shared URL cache, real HTTP),
 // renders nothing and runs no scripts: it records each evaluated script and
 // answers what the driver told it. Its driver face plays the page.
+// Like a browser, it never lets a page load a local file: a navigation or a
+// frame to a "file" address, a reload or a step back to one included, fails
+// unread. Only a document its owner hands over from memory (the container's
+// offline page) may carry a "file" base address.
 #include <cstdint>
 #include <map>
 #include <memory>
