@@ -22,7 +22,7 @@ void DeterministicEngine::startNavigation(net::UrlRequest request, NavigationTyp
     if (!client_.decidePolicy(request, type, mainFrame)) return;
     if (request.url.isFile()) {
         // Pages never read local files; the load fails before anything is read.
-        client_.loadFailed({net::kNoPermissionsToReadFile, net::describeError(net::kNoPermissionsToReadFile)});
+        client_.loadFailed({net::kNoPermissionsToReadFile, net::describeError(net::kNoPermissionsToReadFile), request.url.absoluteString()});
         return;
     }
     if (mainFrame) {
