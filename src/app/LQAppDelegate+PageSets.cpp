@@ -36,7 +36,7 @@ void LQAppDelegate::styleNavigationBar(ui::NavigationController& nav) const {
     bar.titleShadowOffsetY = 0;
     bar.titleFont = "STHeitiSC-Medium";
     bar.titleFontSize = 20;
-    if (platform::device::DeviceInfo::current().barOffersTintColour) bar.barTintColour = ui::Colour{239.0 / 255, 59.0 / 255, 62.0 / 255, 1};
+    if (platform::device::DeviceInfo::current().barOffersTintColour()) bar.barTintColour = ui::Colour{239.0 / 255, 59.0 / 255, 62.0 / 255, 1};
     else bar.backgroundImage = "navbg.png";
 }
 

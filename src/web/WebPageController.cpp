@@ -43,7 +43,7 @@ void WebPageController::setUpScrollView() {
         }
     }
     if (!currentScrollView_) return;
-    if (platform::device::DeviceInfo::current().hasRefreshControl) {
+    if (platform::device::DeviceInfo::current().hasRefreshControl()) {
         refreshControl_ = std::make_shared<ui::RefreshControl>();
         refreshControl_->setTitle(kRefreshIdleTitle);
         refreshControl_->setValueChanged([weak] {

@@ -232,14 +232,15 @@ TEST_F(PageSetsTest, DeviceFactsShapeTheBars) {
         const char* name;
         DeviceInfo::Idiom idiom;
         bool answersIdiom;
-        bool offersTint;
+        const char* systemVersion;
+        bool tint;  // the bar tint from system 7 on, else the bar image
         double barHeight;
     };
     const Case cases[] = {
-        {"phone", DeviceInfo::Idiom::Phone, true, true, 50},
-        {"tablet", DeviceInfo::Idiom::Pad, true, true, 70},
-        {"tablet that cannot be asked", DeviceInfo::Idiom::Pad, false, true, 50},
-        {"system without bar tint", DeviceInfo::Idiom::Phone, true, false, 50},
+        {"phone", DeviceInfo::Idiom::Phone, true, "8.1.2", true, 50},
+        {"tablet", DeviceInfo::Idiom::Pad, true, "7.0", true, 70},
+        {"tablet that cannot be asked", DeviceInfo::Idiom::Pad, false, "7.1", true, 50},
+        {"system 6", DeviceInfo::Idiom::Phone, true, "6.1.3", false, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,13 +249,13 @@ TEST_F(PageSetsTest, DeviceFactsShapeTheBars) {
         auto& device = DeviceInfo::current();
         device.idiom = c.idiom;
         device.answersIdiom = c.answersIdiom;
-        device.barOffersTintColour = c.offersTint;
+        device.systemVersion = c.systemVersion;
         launch();
         idle();
         EXPECT_EQ(delegate()->tabBarController->barHeight(), c.barHeight);
         for (const auto& nav : delegate()->navTabItems) {
-            EXPECT_EQ(nav->navigationBar().barTintColour.has_value(), c.offersTint);
-            EXPECT_EQ(nav->navigationBar().backgroundImage, c.offersTint ? std::nullopt : std::optional<std::string>("navbg.png"));
+            EXPECT_EQ(nav->navigationBar().barTintColour.has_value(), c.tint);
+            EXPECT_EQ(nav->navigationBar().backgroundImage, c.tint ? std::nullopt : std::optional<std::string>("navbg.png"));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/ui/Application.h"
@@ -204,7 +205,8 @@ TEST_F(ContainerTest, PullingOnASitePageReloadsTheDocumentAndKeepsShareInfo) {
 }
 
 TEST_F(ContainerTest, WithoutRefreshControlThePullViewReloadsAndIsToldWhenDone) {
-    DeviceInfo::current().hasRefreshControl = false;
+    // Systems before 6 have no refresh control.
+    DeviceInfo::current().systemVersion = "5.1.1";
     auto home = startOnHome();
     EXPECT_FALSE(home->refreshControl());
     auto pull = home->pullToRefreshView();
@@ -274,6 +276,27 @@ TEST_F(ContainerTest, EveryBuiltPageGetsEachWatcherReportOnce) {
     }
     EXPECT_FALSE(neverShown->isViewLoaded());
     EXPECT_TRUE(logged("SetNetwork=ok"));
+}
+
+TEST_F(ContainerTest, APoppedAndReleasedPageStopsObservingTheWatcher) {
+    auto home = startOnHome();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto observers = center.observerCount(kNetworkReachabilityChangedNotificationToWebView);
+    std::weak_ptr<QLBWebViewController> gone;
+    {
+        auto opened = openOnHome(site("/page/top.html"));
+        ASSERT_EQ(center.observerCount(kNetworkReachabilityChangedNotificationToWebView), observers + 1);
+        gone = opened;
+        delegate()->navTabItems[2]->pop(false);
+    }
+    // The progress bar's fade and the refresh title's reset hold the page until they have run.
+    advance(2.0);
+    idle();
+    ASSERT_TRUE(gone.expired());
+    ASSERT_EQ(center.observerCount(kNetworkReachabilityChangedNotificationToWebView), observers);
+    const auto homeCalls = setNetworkCalls(home).size();
+    listenAndReport(NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(setNetworkCalls(home).size(), homeCalls + 1);
 }
 
 TEST_F(ContainerTest, TheProgressBarFadesOnTheClock) {

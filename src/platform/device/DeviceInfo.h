@@ -25,13 +25,17 @@ struct DeviceInfo {
     double screenHeight = 568;
     double statusBarHeight = 20;
     bool hasCamera = false;
-    bool hasRefreshControl = true;
-    bool barOffersTintColour = true;
     // The screen minus the status bar.
     Rect applicationFrame{0, 20, 320, 548};
 
     // The leading number of systemVersion as a double ("8.1.2" -> 8.1), 0 for garbage.
     double systemVersionNumber() const;
+
+    // Facts that follow from the system version, so they never contradict it.
+    // The refresh control exists from system 6 on.
+    bool hasRefreshControl() const { return systemVersionNumber() >= 6; }
+    // Navigation bars take a bar tint colour from system 7 on.
+    bool barOffersTintColour() const { return systemVersionNumber() >= 7; }
 };
 
 // Reads the leading decimal number of text the way the platform's string to
