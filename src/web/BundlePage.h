@@ -13,7 +13,8 @@ struct BundlePage {
     std::string baseUrl;  // the bundle's own address, so relative resources resolve inside it
 };
 
-// The resource `name`.html of the main bundle; none when it is missing.
+// The resource `name`.html of the main bundle, decoded as UTF-8 (a resource
+// that is not UTF-8 gives an empty page); none when it is missing.
 std::optional<BundlePage> readBundlePage(const std::string& name);
 
 }  // namespace web

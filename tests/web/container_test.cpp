@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Text.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/ReachabilityMonitor.h"
+#include "platform/store/Bundle.h"
 #include "platform/ui/Application.h"
 #include "services/TVKReachabilityWatcher.h"
 #include "support/TestDevice.h"
@@ -163,6 +165,27 @@ TEST_F(ContainerTest, APageCannotLoadALocalFileOnlyTheContainerShowsItsOfflinePa
         EXPECT_EQ(showsOfflinePage(home), c.offlinePage);
         EXPECT_NE(home->webView()->documentUrl(), fileUrl);
         EXPECT_EQ(home->webView()->documentBody().find("local secret"), std::string::npos);
+    }
+}
+
+TEST_F(ContainerTest, TheOfflinePageIsShownAsUtf8TextOrEmptyWhenItIsNot) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"UTF-8", "<p>\xE7\xBD\x91\xE7\xBB\x9C</p>"},
+        {"Latin-1", "<p>r\xE9seau</p>"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        auto home = startOnHome();
+        const auto bundleDir = dataDir() / "bundle";
+        std::filesystem::create_directories(bundleDir);
+        std::ofstream(bundleDir / "wifi.html", std::ios::binary) << bytes;
+        platform::store::Bundle::setMain(platform::store::Bundle(bundleDir));
+        home->webView()->failLoad(-1009);
+        idle();
+        EXPECT_EQ(home->webView()->documentUrl(), platform::store::Bundle::main().bundleUrl());
+        EXPECT_EQ(home->webView()->documentBody(), platform::isValidUtf8(bytes) ? bytes : "");
     }
 }
 
