@@ -82,8 +82,7 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     if (config.modelName) platform::device::DeviceInfo::current().modelName = *config.modelName;
     services::setMobileSiteHost(settings->siteHost);
     services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(),
-                                  "http://" + settings->mainHost + "/update/iphone.xml", settings->feedbackAppKey,
-                                  settings->installedVersion});
+                                  "http://" + settings->mainHost + "/update/iphone.xml", settings->feedbackAppKey});
 
     auto process = std::unique_ptr<ClientProcess>(new ClientProcess());
     process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));

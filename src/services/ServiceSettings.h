@@ -12,7 +12,6 @@ struct ServiceSettings {
     std::string qqLoginRoot = "http://qq.pandori.example";
     std::string updateInfoAddress = "http://www.pandori.example/update/iphone.xml";
     std::string feedbackAppKey;
-    std::string installedVersion = "1.0.0";
 };
 
 const ServiceSettings& serviceSettings();

@@ -27,5 +27,8 @@ std::shared_ptr<const CachedUrlResponse> FilteredWebCache::blockedAnswer(const p
 }
 
 void resetURLCache() {
-    platform::net::UrlCache::setShared(std::make_shared<platform::net::UrlCache>(0, 0, std::nullopt));
+    // Every stored answer goes, memory and disk, so the cache really is clear;
+    // the new cache keeps nothing but still filters.
+    if (const auto old = platform::net::UrlCache::shared()) old->removeAll();
+    platform::net::UrlCache::setShared(std::make_shared<FilteredWebCache>(0, 0, std::nullopt));
 }

@@ -20,6 +20,7 @@ public:
     static bool blocks(const platform::net::Url& url);
 };
 
-// Installs a plain cache with no memory and no disk capacity as the shared cache;
-// from then on nothing is cached and nothing is filtered until the next start.
+// Clears the shared cache (memory and disk) and installs in its place a filtering
+// cache with no memory and no disk capacity: nothing is stored until the next
+// start, and every lookup is still filtered. Cookies are left alone.
 void resetURLCache();

@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "services/QLBShare.h"
+#include "services/SettingsViewController.h"
 #include "web/PageInteger.h"
 #include "web/PageSetSwitcher.h"
 #include "web/BridgeTrust.h"
@@ -107,7 +108,10 @@ void QLBWebViewController::dispatch(const TVKCallbackURL& command) {
              strShareTitle = dec(command, "title");
          }},
         {"wx_login", [&] { loginWeixin(); }},
-        {"setmyapp", [&] { actionUnavailable(name); }},
+        {"setmyapp",
+         [&] {
+             if (const auto navigation = navigationController()) pushSettingsScreen(*navigation);
+         }},
         {"openpic", [&] { openPhotoBrowser(dec(command, "nowpic"), dec(command, "tolpic")); }},
         {"sharecopy", [&] { actionUnavailable(name); }},
         {"catpic",

@@ -273,7 +273,7 @@ TEST_F(BridgeActionsTest, OpenPicStartsAtTheLastCaseInsensitiveMatch) {
 }
 
 TEST_F(BridgeActionsTest, ActionsNotYetAvailableAreRefusedWithOneLogLine) {
-    for (const std::string command : {"setmyapp", "sharecopy", "requestLocation"}) {
+    for (const std::string command : {"sharecopy", "requestLocation"}) {
         SCOPED_TRACE(command);
         bridge(home, "qlbcallback://" + command + "?copytxt=x&tolpic=http://x/a");
         idle();

@@ -160,18 +160,35 @@ TEST_F(FilterScenarioTest, ARedirectToABlockedHostIsAnsweredByTheFilter) {
     EXPECT_EQ(tabPage(1)->webView()->documentUrl(), siteOnLocalhost("/page/evil.html"));
 }
 
-TEST_F(FilterScenarioTest, AfterResetNothingIsFiltered) {
+TEST_F(FilterScenarioTest, ResetEmptiesTheOldCacheAndKeepsFilteringWithoutStoring) {
     launch();
     idle();
+    testsupport::Reply cacheable;
+    cacheable.body = "kept";
+    cacheable.headers = {{"Cache-Control", "max-age=600"}};
+    server_->route("/page/cached.html", cacheable);
+    ASSERT_TRUE(loadThroughSharedCache(site("/page/cached.html")).ok());
+    const auto old = net::UrlCache::shared();
+    ASSERT_GT(old->currentMemoryUsage(), 0u);
+
     web::replaceDomainList("vendor.com");
     resetURLCache();
+    EXPECT_EQ(old->currentMemoryUsage(), 0u);
+    EXPECT_EQ(old->currentDiskUsage(), 0u);
     const auto shared = net::UrlCache::shared();
+    ASSERT_TRUE(std::dynamic_pointer_cast<FilteredWebCache>(shared));
     EXPECT_EQ(shared->memoryCapacity(), 0u);
     EXPECT_EQ(shared->diskCapacity(), 0u);
-    const auto result = loadThroughSharedCache(site("/page/after-reset.html"));
-    ASSERT_TRUE(result.ok());
-    EXPECT_NE(result.data, " ");
-    EXPECT_EQ(server_->requestCount("/page/after-reset.html"), 1u);
+    // Still filtered: the host is in no entry now.
+    EXPECT_EQ(loadThroughSharedCache(site("/page/after-reset.html")).data, " ");
+    EXPECT_EQ(server_->requestCount("/page/after-reset.html"), 0u);
+
+    // Allowed again: loaded from the site every time, never stored.
+    web::replaceDomainList("127.0.0.1");
+    EXPECT_EQ(loadThroughSharedCache(site("/page/cached.html")).data, "kept");
+    EXPECT_EQ(loadThroughSharedCache(site("/page/cached.html")).data, "kept");
+    EXPECT_EQ(server_->requestCount("/page/cached.html"), 3u);
+    EXPECT_EQ(shared->currentMemoryUsage(), 0u);
 }
 
 TEST_F(FilterScenarioTest, TheInstalledCacheFiltersAndKeepsItsStoreInThePrivateTemporaryFolder) {

@@ -75,6 +75,14 @@ public:
     const std::optional<AlertKindLook>& alertKindLook() const { return alertKindLook_; }
     void setAlertKindLook(AlertKindLook look) { alertKindLook_ = look; }
 
+    // Notification types the user allows (badge 1, sound 2, alert 4): those of the
+    // current user-notification settings (system version 8 on) and the enabled
+    // remote-notification types (before 8). The driver sets them; 0 at start.
+    unsigned currentUserNotificationTypes() const { return userNotificationTypes_; }
+    void setCurrentUserNotificationTypes(unsigned types) { userNotificationTypes_ = types; }
+    unsigned enabledRemoteNotificationTypes() const { return remoteNotificationTypes_; }
+    void setEnabledRemoteNotificationTypes(unsigned types) { remoteNotificationTypes_ = types; }
+
     void present(std::shared_ptr<Overlay> overlay) { overlays_.push_back(std::move(overlay)); }
     void dismiss(const Overlay* overlay);
     const std::vector<std::shared_ptr<Overlay>>& overlays() const { return overlays_; }
@@ -92,6 +100,8 @@ private:
     long badge_ = 0;
     std::vector<std::string> openedUrls_;
     std::optional<AlertKindLook> alertKindLook_;
+    unsigned userNotificationTypes_ = 0;
+    unsigned remoteNotificationTypes_ = 0;
     std::vector<std::shared_ptr<Overlay>> overlays_;
 };
 

@@ -1,0 +1,49 @@
+// The update check of the settings screen.
+#include "app/UpdateInfo.h"
+#include "platform/net/UrlLoader.h"
+#include "platform/runloop/GlobalQueue.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/ProgressPanels.h"
+#include "services/ServiceSettings.h"
+#include "services/SettingsViewController.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kUpdateTries = 3;
+constexpr double kUpdateFetchTimeoutSeconds = 10;
+
+// The update description, fetched again at once when nothing arrives; none after the last try.
+std::optional<std::string> fetchUpdateInfo(const std::string& address) {
+    const auto url = platform::net::Url::parse(address);
+    if (!url) return std::nullopt;
+    for (int attempt = 0; attempt < kUpdateTries; ++attempt)
+        if (auto data = platform::net::UrlLoader::fetchData(*url, kUpdateFetchTimeoutSeconds)) return data;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void SettingsViewController::checkUpdate() {
+    ui::showPanel(view(), ui::ProgressPanel::Mode::Ring, "正在检查...");
+    const auto weak = std::weak_ptr(std::static_pointer_cast<SettingsViewController>(shared_from_this()));
+    platform::dispatchGlobal([weak, address = services::serviceSettings().updateInfoAddress] {
+        auto data = fetchUpdateInfo(address);
+        platform::RunLoop::main().post([weak, data = std::move(data)] {
+            if (const auto screen = weak.lock()) screen->fetchedUpdateInfo(data);
+        });
+    });
+}
+
+void SettingsViewController::fetchedUpdateInfo(const std::optional<std::string>& data) {
+    const auto panel = ui::topPanel(*view());
+    if (data && isNewerVersionAvailable(data)) {
+        showUpdateAlert(data);
+        // The alert takes over: the checking panel goes at once.
+        ui::hideTopPanel(*view());
+        return;
+    }
+    if (panel) panel->setLabelText("当前应用已是最新版本");
+    hideHUDAfterSeconds(1.5);
+}
