@@ -4,8 +4,28 @@
 #include <cmath>
 
 #include "console/PageAddress.h"
+#include "web/PercentCoding.h"
 
 namespace console {
+
+std::optional<std::vector<std::pair<std::string, std::string>>> readKeyValues(const std::vector<std::string>& words,
+                                                                            std::string& error) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& word : words) {
+        const auto eq = word.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            error = "expected KEY=VALUE, not '" + word + "'";
+            return std::nullopt;
+        }
+        const auto value = web::decodeFromPercentEscapeString(word.substr(eq + 1));
+        if (!value) {
+            error = "bad percent escape in '" + word + "'";
+            return std::nullopt;
+        }
+        pairs.emplace_back(word.substr(0, eq), *value);
+    }
+    return pairs;
+}
 
 std::optional<long long> readInteger(const std::string& text, std::string& error) {
     long long value = 0;

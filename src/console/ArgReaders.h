@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/PageParts.h"
 #include "platform/ui/ViewController.h"
@@ -10,6 +12,9 @@
 namespace console {
 
 std::optional<long long> readInteger(const std::string& text, std::string& error);
+// KEY=VALUE words in order, values percent-decoded ("nickname=A%20B").
+std::optional<std::vector<std::pair<std::string, std::string>>> readKeyValues(const std::vector<std::string>& words,
+                                                                            std::string& error);
 // Locale-independent decimal number.
 std::optional<double> readNumber(const std::string& text, std::string& error);
 std::optional<bool> readYesNo(const std::string& text, std::string& error);

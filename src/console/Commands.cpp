@@ -45,6 +45,7 @@ Commands::Commands(std::ostream& out, ConsoleFacts& facts) : out_(out), facts_(f
     addPageCommands();
     addOverlayCommands();
     addWorldCommands();
+    addServiceCommands();
     addConsoleCommands();
 }
 

@@ -54,6 +54,7 @@ private:
     void addPageCommands();
     void addOverlayCommands();
     void addWorldCommands();
+    void addServiceCommands();
     void addConsoleCommands();
     void add(std::string name, std::string usage, std::string description, std::size_t minWords,
              std::optional<std::size_t> maxWords, std::function<CommandResult(const CommandArgs&)> run);

@@ -2,6 +2,7 @@
 // the refresh and progress parts.
 #include "console/JsonValues.h"
 #include "console/PageParts.h"
+#include "console/ServiceState.h"
 #include "console/StateJson.h"
 #include "platform/net/UrlCache.h"
 #include "web/FilteredWebCache.h"
@@ -92,6 +93,7 @@ json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen) {
     out["leftItems"] = itemImages(item.leftItems);
     out["rightItems"] = itemImages(item.rightItems);
     out["viewLoaded"] = screen->isViewLoaded();
+    addScreenPanels(out, screen);
     if (parts.isContainer()) {
         addWebView(out, parts);
         addRefresh(out, parts);

@@ -1,6 +1,8 @@
 // The whole client's state as JSON.
 #include "console/StateJson.h"
+
 #include "console/JsonValues.h"
+#include "console/ServiceState.h"
 
 #include "console/PageAddress.h"
 #include "platform/core/Log.h"
@@ -189,6 +191,7 @@ json stateJson(const ConsoleFacts& facts) {
     state["wechat"] = {{"installed", facts.wechatInstalled}, {"api", facts.wechatApi}};
     state["statistics"] = statisticsJson();
     state["sharedShareInfo"] = shareJson(info.strShareImg, info.strShareText, info.strShareLink, info.strShareTitle);
+    addServiceState(state);
     state["log"] = platform::Log::shared().lines();
     const auto& loop = platform::RunLoop::main();
     state["clock"] = loop.now() - facts.clockOrigin;

@@ -40,21 +40,9 @@ std::optional<int> shareState(const std::string& word, std::string& error) {
 }
 
 std::optional<std::map<std::string, std::string>> userRecord(const std::vector<std::string>& words, std::string& error) {
-    std::map<std::string, std::string> record;
-    for (const auto& word : words) {
-        const auto eq = word.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            error = "expected KEY=VALUE, not '" + word + "'";
-            return std::nullopt;
-        }
-        const auto value = web::decodeFromPercentEscapeString(word.substr(eq + 1));
-        if (!value) {
-            error = "bad percent escape in '" + word + "'";
-            return std::nullopt;
-        }
-        record[word.substr(0, eq)] = *value;
-    }
-    return record;
+    const auto pairs = readKeyValues(words, error);
+    if (!pairs) return std::nullopt;
+    return std::map<std::string, std::string>(pairs->begin(), pairs->end());
 }
 
 }  // namespace
