@@ -153,7 +153,9 @@ void HttpHelper::sendAsyncRequest(UrlRequest outgoing, HttpCompletionHandler han
     auto self = shared_from_this();
     platform::net::UrlLoader::loadAsync(
         std::move(outgoing), loadOptions(), [self, handler = std::move(handler)](LoadResult result) mutable {
-            platform::RunLoop::main().post([self, handler = std::move(handler), result = std::move(result)]() mutable {
+            // Moved on, so the worker keeps no reference once it has handed over.
+            platform::RunLoop::main().post([self = std::move(self), handler = std::move(handler),
+                                            result = std::move(result)]() mutable {
                 const auto failure = errorOf(result);
                 const HttpResponse answer = result.response;
                 self->record(answer, failure);

@@ -209,7 +209,9 @@ TEST_F(SettingsTest, ClearCacheEmptiesTheCacheAndHidesItsPanelAfterOneSecond) {
     ASSERT_GT(old->currentMemoryUsage(), 0u);
 
     tap(screen, 3);
-    EXPECT_EQ(panelText(screen), "正在清除...");
+    // "正在清除..." at first; the background task may already have changed it.
+    ASSERT_TRUE(ui::topPanel(*screen->view()));
+    EXPECT_EQ(ui::topPanel(*screen->view())->mode, ui::ProgressPanel::Mode::Ring);
     idle();
     EXPECT_EQ(old->currentMemoryUsage(), 0u);
     const auto fresh = platform::net::UrlCache::shared();
