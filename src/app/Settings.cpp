@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/HostText.h"
 #include "platform/net/Url.h"
 
 namespace app {
@@ -18,6 +19,29 @@ bool readText(const nlohmann::json& object, const char* key, std::string& into, 
     }
     into = it->get<std::string>();
     return true;
+}
+
+// Host settings go into addresses and headers: only host text is taken.
+bool checkHosts(const Settings& s, std::string& error) {
+    for (const auto& [name, value] : {std::pair{"siteHost", &s.siteHost}, std::pair{"mainHost", &s.mainHost},
+                                      std::pair{"updateHost", &s.updateHost}, std::pair{"qqLoginHost", &s.qqLoginHost}}) {
+        if (app::isHostText(*value)) continue;
+        error = std::string("setting \"") + name + "\" is no host (letters, digits, \"-\" and \".\", optionally :PORT)";
+        return false;
+    }
+    return true;
+}
+
+// The reason an address cannot be a site, or "" when it can.
+std::string siteProblem(const std::string& address, const std::optional<platform::net::Url>& url) {
+    if (!url || url->scheme() != "http" || !url->hasHost()) return "--site needs an address like http://127.0.0.1:8080";
+    const auto authority = address.substr(7, address.find_first_of("/?#", 7) - 7);
+    if (authority.find('@') != std::string::npos) return "--site must not name a user";
+    if (url->port() && *url->port() == 0) return "--site needs a port from 1 to 65535, not 0";
+    if (!(url->path().empty() || url->path() == "/") || url->query() || url->fragment())
+        return "--site takes only scheme, host and port, no path, query or fragment";
+    if (!app::isHostText(url->host())) return "--site has no valid host name";
+    return "";
 }
 
 }  // namespace
@@ -53,13 +77,14 @@ std::optional<Settings> Settings::load(const std::filesystem::path& file, std::s
         error = "\"qqLoginScheme\" must be \"http\" or \"https\"";
         return std::nullopt;
     }
+    if (!checkHosts(s, error)) return std::nullopt;
     return s;
 }
 
 bool Settings::overrideSite(const std::string& siteAddress, std::string& error) {
     const auto url = platform::net::Url::parse(siteAddress);
-    if (!url || url->scheme() != "http" || !url->hasHost()) {
-        error = "--site needs an address like http://127.0.0.1:8080";
+    if (const auto problem = siteProblem(siteAddress, url); !problem.empty()) {
+        error = problem;
         return false;
     }
     const std::string host = url->host() + (url->port() ? ":" + std::to_string(*url->port()) : "");

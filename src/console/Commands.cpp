@@ -86,11 +86,13 @@ std::vector<Commands::HelpEntry> Commands::helpEntries() const {
 }
 
 void Commands::addConsoleCommands() {
-    add("advance", "SECONDS", "time passes (manual clock: timers fire in order; real clock: the loop runs that long)", 1, 1,
+    add("advance", "SECONDS", "time passes, at most 86400 s (manual clock: timers fire in order; real clock: the loop runs that long)", 1, 1,
         [](const CommandArgs& args) -> CommandResult {
             std::string error;
             const auto seconds = readNumber(args.words[0], error);
             if (!seconds || *seconds < 0) return seconds ? "time cannot go back" : error;
+            // A day at a time: more would block a real clock for ages and lose a manual clock's precision.
+            if (*seconds > kMaxAdvanceSeconds) return "at most " + std::to_string(static_cast<int>(kMaxAdvanceSeconds)) + " seconds at a time";
             auto& loop = platform::RunLoop::main();
             if (loop.clock().isManual()) loop.advance(*seconds);
             else runFor(*seconds);

@@ -42,6 +42,8 @@ public:
 
     // Background work and queued tasks run until idle or the time limit passes.
     static constexpr double kWaitSeconds = 30;
+    // The most one "advance" moves the clock.
+    static constexpr double kMaxAdvanceSeconds = 86400;
     static bool waitForIdle();
 
     // The command list for --help: name, usage, description, in help order.

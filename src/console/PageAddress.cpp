@@ -10,7 +10,9 @@ namespace ui = platform::ui;
 
 namespace {
 
+// Digits only: no sign ("-0", "+1"), no blanks.
 std::optional<int> wholeNumber(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;

@@ -119,6 +119,7 @@ void Commands::addPageCommands() {
             const auto parts = readContainer(args.words[0], error);
             const auto value = parts ? readNumber(args.words[1], error) : std::nullopt;
             if (!value) return error;
+            if (*value < 0 || *value > 1) return "progress runs from 0 to 1, not " + args.words[1];
             parts->webView();  // the tracker exists once the view is built
             const auto tracker = parts->progressTracker();
             if (!tracker) return "the page has no progress tracker";

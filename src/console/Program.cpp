@@ -1,6 +1,7 @@
 #include "console/Program.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,22 @@ int fail(std::string message) {
     return 2;
 }
 
+// The script file, open for reading; -1 with `error` set when it cannot be a script.
+int openScript(const std::filesystem::path& file, std::string& error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "--script " + file.string() + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        error = "--script " + file.string() + ": a folder, not a file of commands";
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::filesystem::path& resourcesDir,
@@ -39,8 +56,9 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
 
     int input = STDIN_FILENO;
     if (options.scriptFile) {
-        input = ::open(options.scriptFile->c_str(), O_RDONLY | O_CLOEXEC);
-        if (input < 0) return fail(options.scriptFile->string() + ": " + std::strerror(errno));
+        std::string error;
+        input = openScript(*options.scriptFile, error);
+        if (input < 0) return fail(error);
     }
 
     app::resetProcessWideState(options.launch.manualClock);

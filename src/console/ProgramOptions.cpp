@@ -48,7 +48,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::file
         const auto setter = withValue.find(name);
         if (setter == withValue.end()) return {std::nullopt, "unknown option '" + arg + "' (see --help)"};
         if (!inlineValue) {
-            if (i + 1 >= args.size()) return {std::nullopt, "option '" + name + "' needs a value (see --help)"};
+            // "--site --data X": the next option is no value ("--site=--x" passes one that starts with "--").
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return {std::nullopt, name + " needs a value"};
             value = args[++i];
         }
         setter->second(value);

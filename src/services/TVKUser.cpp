@@ -1,5 +1,6 @@
 #include "services/TVKUser.h"
 
+#include "platform/core/Log.h"
 #include "platform/store/Keychain.h"
 #include "platform/store/Uuid.h"
 
@@ -17,10 +18,14 @@ void TVKUser::resetShared() { gUser.reset(); }
 std::optional<std::string> TVKUser::getUUID() {
     if (uuid_) return uuid_;
     // Missing, empty, non-UTF-8 and unreadable items all read as none.
-    if (auto stored = platform::store::Keychain::shared()->read(kDeviceIdService, kDeviceIdAccount)) {
+    auto stored = platform::store::Keychain::shared()->read(kDeviceIdService, kDeviceIdAccount);
+    if (stored && platform::store::isUuidText(*stored)) {
         uuid_ = stored;
         return uuid_;
     }
+    // Anything else would break every page request's user agent: it counts as absent too.
+    if (stored) platform::log("device identifier in the keychain is no UUID (" + std::to_string(stored->size()) +
+                              " bytes); a new one replaces it");
     return makeAndStore();
 }
 

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "app/Globals.h"
+#include "platform/core/Log.h"
 #include "platform/store/Keychain.h"
 #include "services/TVKUser.h"
 #include "support/TestDevice.h"
@@ -56,17 +57,36 @@ TEST_F(IdentityTest, FirstUseMakesAnUpperCaseUuidAndStoresExactlyIt) {
 TEST_F(IdentityTest, TheCachedValueIsNotReadAgainAndANewObjectReadsTheItem) {
     TVKUser user;
     const auto first = user.getUUID();
-    store("changed behind the object's back");
+    const std::string changed = "0A1B2C3D-0000-4000-8000-00000000000E";
+    store(changed);
     EXPECT_EQ(user.getUUID(), first);
-    EXPECT_EQ(TVKUser().getUUID(), "changed behind the object's back");
+    EXPECT_EQ(TVKUser().getUUID(), changed);
 }
 
-TEST_F(IdentityTest, AnyNonEmptyUtf8ItemIsReturnedUnchanged) {
-    for (const std::string text : {"not a uuid", "abcdef01-2345-6789-abcd-ef0123456789", " 标识 \n"}) {
+TEST_F(IdentityTest, AUuidTextOfEitherCaseIsReturnedUnchanged) {
+    for (const std::string text : {"ABCDEF01-2345-6789-ABCD-EF0123456789", "abcdef01-2345-6789-abcd-ef0123456789"}) {
         store(text);
         EXPECT_EQ(TVKUser().getUUID(), text);
         EXPECT_EQ(stored(), text);
     }
+}
+
+// Anything but a UUID text would be sent in every page request's user agent.
+TEST_F(IdentityTest, AnItemThatIsNoUuidIsReplacedWithALogLine) {
+    platform::Log::reset();
+    const std::string uuid = "ABCDEF01-2345-6789-ABCD-EF0123456789";
+    for (const std::string& text : std::vector<std::string>{"not a uuid", " 标识 \n", uuid + "\n",
+                                   "ABCDEF01-2345-6789-ABCD-EF012345678G", std::string(1 << 20, 'A')}) {
+        store(text);
+        const auto id = TVKUser().getUUID();
+        ASSERT_TRUE(id);
+        EXPECT_TRUE(isUpperCaseUuid(*id)) << *id;
+        EXPECT_EQ(stored(), id);
+    }
+    const auto lines = platform::Log::shared().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("device identifier in the keychain is no UUID"); }),
+              5);
 }
 
 TEST_F(IdentityTest, AbsentItemsAreReplacedByANewIdentifier) {

@@ -1,6 +1,8 @@
 #pragma once
 // The platform log: free text, one line per event. Lines are kept so the
 // console and tests can read them; echoing to standard error is optional.
+// Memory stays bounded: the newest lines are kept, and a line longer than
+// kMaxLineBytes is cut there with a marker saying how many bytes went.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@ namespace platform {
 
 class Log {
 public:
+    static constexpr std::size_t kMaxLineBytes = 2048;
+    static constexpr const char* kCutMarker = " ...[cut ";
+
     static Log& shared();
     static void reset();
 

@@ -35,6 +35,17 @@ bool preparePrivateFolder(const std::filesystem::path& folder, std::string* erro
     return true;
 }
 
+// The data folder: created private when missing; an existing one is used as it is.
+bool prepareDataFolder(const std::filesystem::path& folder, std::string* error) {
+    if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
+        return fail(error, "cannot create " + folder.string() + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return fail(error, folder.string() + ": " + std::strerror(errno));
+    if (S_ISLNK(info.st_mode)) return fail(error, folder.string() + " is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) return fail(error, folder.string() + " is not a folder");
+    return true;
+}
+
 std::filesystem::path defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
         return std::filesystem::path(xdg) / "pandori";
@@ -61,8 +72,10 @@ std::optional<AppDirectories> AppDirectories::prepare(const std::filesystem::pat
         std::error_code ignored;
         std::filesystem::create_directories(directories.dataDir.parent_path(), ignored);
     }
-    for (const auto& folder : {directories.dataDir, directories.documents(), directories.library(),
-                               directories.temporary()}) {
+    // The data folder may be one the user shares (even /tmp): it is only created
+    // when missing, never changed. The folders inside are ours and private.
+    if (!prepareDataFolder(directories.dataDir, error)) return std::nullopt;
+    for (const auto& folder : {directories.documents(), directories.library(), directories.temporary()}) {
         if (!preparePrivateFolder(folder, error)) return std::nullopt;
     }
     return directories;

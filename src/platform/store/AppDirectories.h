@@ -14,9 +14,10 @@ struct AppDirectories {
     // The private temporary folder; the shared /tmp is never used directly.
     std::filesystem::path temporary() const { return dataDir / "tmp"; }
 
-    // Creates dataDir and its subfolders with mode 0700 (tightening folders that
-    // already exist). Refuses a dataDir or subfolder that is a symlink, not a
-    // folder, or not owned by the current user.
+    // Creates dataDir (mode 0700) when missing and leaves an existing one as it
+    // is; its subfolders are made or tightened to mode 0700. Refuses a dataDir
+    // that is a symlink or not a folder, and a subfolder that is a symlink, not a folder, or
+    // not owned by the current user.
     static std::optional<AppDirectories> prepare(const std::filesystem::path& dataDir, std::string* error);
 
     // The process-wide folders; until set, a location under the user's home

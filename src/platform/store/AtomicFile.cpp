@@ -70,9 +70,16 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view c
 
 FileContents readWholeFile(const std::filesystem::path& file) {
     FileContents result;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: opening a FIFO must not wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.status = ReadStatus::NotRegular;
         return result;
     }
     char buffer[8192];

@@ -14,7 +14,9 @@ namespace platform::store {
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
                          std::string* error = nullptr);
 
-enum class ReadStatus { Ok, Missing, Failed };
+// NotRegular: a FIFO, device, socket or folder, which is never read (a FIFO
+// would block the reader forever).
+enum class ReadStatus { Ok, Missing, Failed, NotRegular };
 
 struct FileContents {
     ReadStatus status = ReadStatus::Failed;

@@ -1,5 +1,7 @@
 #include "platform/store/Keychain.h"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -19,10 +21,24 @@ using Json = nlohmann::json;
 
 // The items of the file: an empty list when the file is missing, none when it
 // cannot be read or is not a keychain.
+// The file holds secrets: one that others may read is brought back to 0600.
+void keepPrivate(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || (info.st_mode & 077) == 0) return;
+    if (::chmod(file.c_str(), kKeychainFileMode) == 0) log("Keychain: " + file.string() + " was open to others; now mode 0600");
+    else log("Keychain: " + file.string() + " is open to others and cannot be made private");
+}
+
 std::optional<Json> loadItems(const std::filesystem::path& file) {
     const FileContents contents = readWholeFile(file);
     if (contents.status == ReadStatus::Missing) return Json::array();
+    if (contents.status == ReadStatus::NotRegular) {
+        // Only a regular file is a keychain; anything else is never read and counts as absent.
+        log("Keychain: " + file.string() + " is not a regular file; treated as absent");
+        return Json::array();
+    }
     if (contents.status == ReadStatus::Failed) return std::nullopt;
+    keepPrivate(file);
     const Json parsed = Json::parse(contents.bytes, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     const auto items = parsed.find("items");

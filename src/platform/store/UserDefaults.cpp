@@ -31,7 +31,7 @@ long long truncateDouble(double value) {
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
     const FileContents contents = readWholeFile(*file_);
     if (contents.status == ReadStatus::Missing) return;
-    if (contents.status == ReadStatus::Failed) {
+    if (contents.status != ReadStatus::Ok) {
         log("UserDefaults: cannot read " + file_->string() + "; starting empty");
         return;
     }

@@ -40,4 +40,15 @@ std::optional<std::string> createUuidString(const RandomFill& fill) {
     return text;
 }
 
+bool isUuidText(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (hyphenPlace ? c != '-' : !hex) return false;
+    }
+    return true;
+}
+
 }  // namespace platform::store

@@ -24,15 +24,19 @@ TEST(AppDirectoriesTest, PrepareCreatesPrivateFolders) {
     EXPECT_NE(dirs->temporary(), std::filesystem::temp_directory_path());
 }
 
-TEST(AppDirectoriesTest, PrepareTightensExistingFolders) {
+TEST(AppDirectoriesTest, PrepareLeavesAnExistingDataFolderAndTightensOurFoldersInside) {
     TempFolder temp;
-    const auto dataDir = temp / "data";
-    std::filesystem::create_directories(dataDir / "Library");
-    ::chmod(dataDir.c_str(), 0755);
-    ::chmod((dataDir / "Library").c_str(), 0777);
-    ASSERT_TRUE(AppDirectories::prepare(dataDir, nullptr));
-    EXPECT_EQ(modeOf(dataDir), 0700u);
-    EXPECT_EQ(modeOf(dataDir / "Library"), 0700u);
+    for (const mode_t given : {mode_t{0755}, mode_t{01777}}) {
+        const auto dataDir = temp / ("data" + std::to_string(given));
+        std::filesystem::create_directories(dataDir / "Library");
+        ::chmod(dataDir.c_str(), given);
+        ::chmod((dataDir / "Library").c_str(), 0777);
+        ASSERT_TRUE(AppDirectories::prepare(dataDir, nullptr));
+        // A shared folder (like /tmp, mode 1777) stays shared; only our folders are private.
+        EXPECT_EQ(modeOf(dataDir), given);
+        EXPECT_EQ(modeOf(dataDir / "Library"), 0700u);
+        EXPECT_EQ(modeOf(dataDir / "tmp"), 0700u);
+    }
 }
 
 TEST(AppDirectoriesTest, PrepareRefusesSymlinksAndFiles) {
@@ -53,11 +57,11 @@ TEST(AppDirectoriesTest, PrepareRefusesSymlinksAndFiles) {
     EXPECT_FALSE(AppDirectories::prepare("", &error));
 }
 
-TEST(AppDirectoriesTest, PrepareRefusesAFolderOwnedByAnotherUser) {
+TEST(AppDirectoriesTest, PrepareRefusesAPrivateFolderOwnedByAnotherUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can hand a folder to another user";
     TempFolder temp;
-    std::filesystem::create_directory(temp / "data");
-    ASSERT_EQ(::chown((temp / "data").c_str(), 65534, 65534), 0);
+    std::filesystem::create_directories(temp / "data" / "Library");
+    ASSERT_EQ(::chown((temp / "data" / "Library").c_str(), 65534, 65534), 0);
     std::string error;
     EXPECT_FALSE(AppDirectories::prepare(temp / "data", &error));
     EXPECT_NE(error.find("another user"), std::string::npos) << error;

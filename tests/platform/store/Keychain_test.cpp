@@ -92,6 +92,26 @@ TEST_F(KeychainTest, UnreadableFileIsNotOverwritten) {
     EXPECT_EQ(keychain.read("svc", "alice"), "keep");
 }
 
+// A FIFO would block the reader forever: only a regular file is read.
+TEST_F(KeychainTest, AFifoIsNeverReadCountsAsAbsentAndIsReplacedOnWrite) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_FALSE(keychain.read("svc", "alice"));
+    EXPECT_EQ(Log::shared().lines().size(), 1u);
+    ASSERT_TRUE(keychain.write("new", "svc", "alice"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(keychain.read("svc", "alice"), "new");
+}
+
+TEST_F(KeychainTest, AFileOthersMayReadIsMadePrivateWithALogLine) {
+    ASSERT_TRUE(keychain.write("secret", "svc", "alice"));
+    ::chmod(file.c_str(), 0644);
+    Log::reset();
+    EXPECT_EQ(keychain.read("svc", "alice"), "secret");
+    EXPECT_EQ(modeOf(file), 0600u);
+    ASSERT_EQ(Log::shared().lines().size(), 1u);
+    EXPECT_NE(Log::shared().lines()[0].find("0600"), std::string::npos);
+}
+
 TEST_F(KeychainTest, SharedDefaultsToTheLibraryFolder) {
     const AppDirectories saved = AppDirectories::current();
     AppDirectories::setCurrent(AppDirectories{temp.path()});
