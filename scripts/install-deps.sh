@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the client, its tests and benchmarks need.
+# Installs the Debian packages the client, its tests and benchmarks need: only
+# those not installed yet. Without root it uses sudo when that works without a
+# password; otherwise it names what is missing and stops.
 set -euo pipefail
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-  build-essential cmake ninja-build pkg-config clang \
-  libcurl4-openssl-dev libssl-dev openssl libjpeg62-turbo-dev libpng-dev libsqlite3-dev \
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang python3
+  libcurl4-openssl-dev libssl-dev openssl libjpeg62-turbo-dev libpng-dev libsqlite3-dev
   libpugixml-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+)
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    SUDO="sudo -n"
+  else
+    echo "install-deps: these packages are missing; install them as root:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

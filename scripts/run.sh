@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the client (extra arguments go to pandori).
+# Installs what is missing, builds, and runs the client (extra arguments go to
+# pandori). Without --site it serves the sample site in site/ on a free
+# loopback port and points the client at it; with --site it uses that site.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
 cmake --build build -j "$(nproc)" --target pandori
-exec ./build/pandori "$@"
+
+for arg in "$@"; do
+  case "$arg" in
+    --site|--site=*) exec ./build/pandori "$@" ;;
+  esac
+done
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory site >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null' EXIT
+for _ in $(seq 50); do
+  if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+echo "sample site: http://127.0.0.1:$port (serving site/)" >&2
+./build/pandori --site "http://127.0.0.1:$port" "$@"
