@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/net/Headers.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/NavigationController.h"
@@ -187,9 +188,10 @@ void QLBWebViewController::openPhotoBrowser(const OptString& nowpic, const OptSt
     for (;;) {
         const auto comma = rest.find(',');
         const std::string_view piece = rest.substr(0, comma);
-        const bool valid = platform::net::Url::parse(piece).has_value();
+        // Each piece is read as a URL; relative ones are kept as written.
+        const bool valid = platform::net::Url::isReference(piece);
         browser->pictures.push_back(valid ? OptString(std::string(piece)) : std::nullopt);
-        if (nowpic && platform::net::equalsIgnoreCase(piece, *nowpic)) start = index;
+        if (nowpic && platform::equalsFoldingCase(piece, *nowpic)) start = index;
         ++index;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);

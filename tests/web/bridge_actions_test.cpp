@@ -272,6 +272,34 @@ TEST_F(BridgeActionsTest, OpenPicStartsAtTheLastCaseInsensitiveMatch) {
     EXPECT_FALSE(platform::ui::Application::shared().topOverlay<platform::ui::PhotoBrowser>());
 }
 
+TEST_F(BridgeActionsTest, OpenPicKeepsRelativeAddressesAndMatchesCaseAcrossUnicode) {
+    using Pictures = std::vector<std::optional<std::string>>;
+    struct Case {
+        const char* name;
+        std::string params;
+        Pictures pictures;
+        std::size_t start;
+    };
+    const std::vector<Case> cases = {
+        {"relative pieces stay as written",
+         "tolpic=img%2Fa.jpg%2C%2Fpics%2Fb.png%2C..%2Fc.gif%3Fv%3D1%2Chttp%3A%2F%2Fx%2Fd%2Ca%20b%2C%2Chttp%3A%2F%2Fx%2F%7Be%7D",
+         {"img/a.jpg", "/pics/b.png", "../c.gif?v=1", "http://x/d", std::nullopt, std::nullopt, std::nullopt}, 0},
+        {"Latin letters", "nowpic=%C3%84PFEL&tolpic=%C3%B6l%2C%C3%A4pfel", {std::nullopt, std::nullopt}, 1},
+        {"Greek", "nowpic=%CE%A3%CE%9F%CE%A6%CE%99%CE%91&tolpic=a%2C%CF%83%CE%BF%CF%86%CE%B9%CE%B1", {"a", std::nullopt}, 1},
+        {"Cyrillic", "nowpic=%D0%94%D0%90&tolpic=%D0%B4%D0%B0%2Cb%2C%D0%B4%D0%B0", {std::nullopt, "b", std::nullopt}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge(home, "qlbcallback://openpic?" + c.params);
+        idle();
+        auto browser = platform::ui::Application::shared().topOverlay<platform::ui::PhotoBrowser>();
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser->pictures, c.pictures);
+        EXPECT_EQ(browser->currentIndex, c.start);
+        browser->close();
+    }
+}
+
 TEST_F(BridgeActionsTest, ActionsNotYetAvailableAreRefusedWithOneLogLine) {
     for (const std::string command : {"sharecopy", "requestLocation"}) {
         SCOPED_TRACE(command);

@@ -255,4 +255,69 @@ TEST_F(BridgeNavigationTest, ExitAppLogsOutOfWeChatAndShowsTheLaunchPage) {
     EXPECT_EQ(launchPage()->url, site("/lead/"));
 }
 
+TEST_F(BridgeNavigationTest, SwipesStepThroughTheTabsWithinTheirEnds) {
+    struct Case {
+        const char* name;
+        int selected;  // -1: no tab selected
+        int direction;
+        int expected;
+    };
+    const Case cases[] = {
+        {"right from 2", 2, 1, 1}, {"right from 0", 0, 1, 0}, {"left from 2", 2, 2, 3},
+        {"left from 4", 4, 2, 4},  {"left from none", -1, 2, 0}, {"right from none", -1, 1, -1},
+        {"up", 2, 4, 2},           {"down", 2, 8, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs()->setSelectedIndex(2);
+        tabs()->setSelectedIndex(c.selected);
+        idle();
+        home->respondsToSwipeGesture(c.direction);
+        idle();
+        EXPECT_EQ(tabs()->selectedIndex(), c.expected);
+    }
+}
+
+TEST_F(BridgeNavigationTest, OpenedPagesArePushedWithoutAnimationAndGoBackPopsAnimated) {
+    auto page = open(home, "/page/a.html");
+    EXPECT_FALSE(delegate()->navTabItems[2]->lastTransitionAnimated());
+    bridge(page, "qlbcallback://goBack");
+    idle();
+    EXPECT_EQ(homeDepth(), 1u);
+    EXPECT_TRUE(delegate()->navTabItems[2]->lastTransitionAnimated());
+    page = open(home, "/page/b.html");
+    page->handleBack();
+    idle();
+    EXPECT_EQ(homeDepth(), 1u);
+    EXPECT_FALSE(delegate()->navTabItems[2]->lastTransitionAnimated());
+}
+
+TEST_F(BridgeNavigationTest, NavigationsOtherThanFollowedLinksPassTheGateWithUrlUnchanged) {
+    using platform::web::NavigationType;
+    const auto start = home->url;
+    for (const auto type : {NavigationType::FormSubmitted, NavigationType::BackForward, NavigationType::Reload,
+                            NavigationType::FormResubmitted, NavigationType::Other}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const auto path = "/page/type" + std::to_string(static_cast<int>(type)) + ".html";
+        home->webView()->navigate(site(path), type);
+        idle();
+        EXPECT_EQ(home->webView()->documentUrl(), site(path));
+        EXPECT_EQ(home->url, start);
+        EXPECT_EQ(server_->requestCount(path), 1u);
+    }
+}
+
+TEST_F(BridgeNavigationTest, RefreshErrorPageLoadsTheStartAddressAndResetsShareInfo) {
+    home->webView()->failLoad(-1009);
+    idle();
+    ASSERT_TRUE(home->webView()->documentUrl().value_or("").starts_with("file:"));
+    home->strShareTitle = "set by the page";
+    const auto loads = server_->requestCount("/home/index.html");
+    bridge(home, "qlbcallback://refresherrorpage");
+    idle();
+    EXPECT_EQ(server_->requestCount("/home/index.html"), loads + 1);
+    EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
+    EXPECT_EQ(home->strShareTitle, "Pandori");
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 // who may use its bridge.
 #include "support/TestDevice.h"
 
+#include "platform/device/ReachabilityMonitor.h"
 #include "platform/social/ShareServiceClient.h"
 #include "platform/social/WeChatLibrary.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/NavigationController.h"
+#include "services/TVKReachabilityWatcher.h"
 
 namespace {
 
@@ -178,6 +180,31 @@ TEST_F(LaunchPageTest, PullingOnTheOfflinePageLoadsTheStartAddressAlsoWhileAnoth
     idle();
     EXPECT_EQ(server_->requestCount("/lead/"), loads + 1);
     EXPECT_EQ(first->webView()->documentUrl(), site("/lead/"));
+}
+
+TEST_F(LaunchPageTest, FailuresShowTheOfflinePageExceptCancelsAndBadRedirectsOnline) {
+    struct Case {
+        int code;
+        bool online;
+        bool offlinePage;
+    };
+    const Case cases[] = {{-999, true, false}, {-1010, true, false}, {-1009, true, true},
+                          {-999, false, true}, {-1010, false, true}, {-1001, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.online ? " online" : " offline"));
+        TearDown();
+        SetUp();
+        auto watcher = TVKReachabilityWatcher::sharedWatcher();
+        if (!watcher->listening()) watcher->startListening();
+        platform::device::SimulatedNetwork::report(c.online ? platform::device::NetworkStatus::ReachableViaWiFi
+                                                            : platform::device::NetworkStatus::NotReachable);
+        idle();
+        first->webView()->failLoad(c.code);
+        idle();
+        EXPECT_EQ(first->webView()->documentUrl().value_or("").starts_with("file:"), c.offlinePage);
+        // The launch page is never told the network status.
+        for (const auto& script : first->webView()->evaluatedScripts()) EXPECT_FALSE(script.starts_with("javascript:SetNetwork"));
+    }
 }
 
 }  // namespace

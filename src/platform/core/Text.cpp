@@ -1,5 +1,9 @@
 #include "platform/core/Text.h"
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <cstdint>
 #include <cstdio>
 
 namespace platform {
@@ -20,6 +24,33 @@ std::string percentEscape(std::string_view bytes, std::string_view keptPunctuati
         }
     }
     return out;
+}
+
+namespace {
+// UTF-16 for ICU; none when the bytes are not UTF-8.
+std::optional<std::u16string> toUtf16(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+    std::u16string text(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8(text.data(), length, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return text;
+}
+}  // namespace
+
+bool equalsFoldingCase(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const auto wideA = toUtf16(a);
+    const auto wideB = toUtf16(b);
+    if (!wideA || !wideB) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t order = u_strCaseCompare(wideA->data(), static_cast<int32_t>(wideA->size()), wideB->data(),
+                                           static_cast<int32_t>(wideB->size()), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) && order == 0;
 }
 
 bool isValidUtf8(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "platform/net/Url.h"
 
+#include <algorithm>
+
 #include "platform/net/Headers.h"
 
 namespace platform::net {
@@ -140,6 +142,17 @@ std::optional<Url> Url::parse(std::string_view text) {
         url.authority_ = std::move(parts.authority);
     }
     return url;
+}
+
+bool Url::isReference(std::string_view text) {
+    if (text.empty() || !hasOnlyPrintableAscii(text)) return false;
+    if (text.find_first_of("\"<>\\^`{|}") != std::string_view::npos) return false;
+    if (std::count(text.begin(), text.end(), '#') > 1) return false;
+    const auto isHex = [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
+        if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
+    }
+    return schemeLength(text) == 0 || parse(text).has_value();
 }
 
 std::optional<Url> Url::resolve(const Url& base, std::string_view relative) {

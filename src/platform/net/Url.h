@@ -13,6 +13,11 @@ public:
     // Refuses control characters, blanks, non-ASCII bytes, a missing or malformed
     // scheme, a bad port and IPv6 literals.
     static std::optional<Url> parse(std::string_view text);
+    // Whether `text` reads as a URL reference, absolute or relative ("img/a.jpg",
+    // "/b.png", "http://x/c"): printable ASCII of the URL character set, escapes
+    // of two hexadecimal digits, at most one "#", and a parsable URL when it
+    // names a scheme. The empty text refers to nothing and is no reference here.
+    static bool isReference(std::string_view text);
     // Reference resolution against `base` (RFC 3986, section 5.2).
     static std::optional<Url> resolve(const Url& base, std::string_view relative);
 
