@@ -11,6 +11,7 @@
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/social/QQClients.h"
+#include "platform/social/PushClient.h"
 #include "platform/social/ShareServiceClient.h"
 #include "platform/social/StatisticsClient.h"
 #include "platform/social/WeChatLibrary.h"
@@ -47,6 +48,7 @@ void resetProcessWideState(bool manualClock) {
     platform::social::QQMessageClient::reset();
     platform::social::QQSessionClient::reset();
     platform::setWallClock(nullptr);
+    platform::social::PushClient::reset();
     platform::net::UrlCache::setShared(nullptr);
     platform::store::UserDefaults::setStandard(std::make_shared<platform::store::UserDefaults>());
     platform::store::Keychain::setShared(nullptr);
@@ -89,6 +91,8 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     auto& application = platform::ui::Application::shared();
     application.setDelegate(process->delegate_);
     process->delegate_->didFinishLaunching(application, {});
+    // As on a phone, the platform reports the application active right after the launch.
+    application.becomeActive();
     return process;
 }
 

@@ -51,12 +51,12 @@ void LQAppDelegate::ModifyUseragent() {
 void LQAppDelegate::setupShare() {
     auto& client = social::ShareServiceClient::shared();
     auto wechat = social::WeChatLibrary::shared();
-    auto qqMessages = social::QQMessageClient::shared();
-    auto qqSession = std::make_shared<social::QQSessionClient>(settings_.qqAppId);
+    qqMessageClient_ = social::QQMessageClient::shared();
+    qqSessionClient_ = std::make_shared<social::QQSessionClient>(settings_.qqAppId);
     client.registerApp(settings_.shareAppKey);
     client.connectWeChat(social::WeChatScene::All, settings_.wechatAppId, settings_.wechatAppSecret, wechat);
     client.connectWeChat(social::WeChatScene::Session, settings_.wechatAppId, settings_.wechatAppSecret, wechat);
     client.connectWeChat(social::WeChatScene::Timeline, settings_.wechatAppId, settings_.wechatAppSecret, wechat);
-    client.connectQQ(settings_.qqAppId, qqMessages, qqSession);
-    client.connectQZone(settings_.qqAppId, settings_.qzoneAppKey, qqMessages, qqSession);
+    client.connectQQ(settings_.qqAppId, qqMessageClient_, qqSessionClient_);
+    client.connectQZone(settings_.qqAppId, settings_.qzoneAppKey, qqMessageClient_, qqSessionClient_);
 }

@@ -36,10 +36,6 @@ void LQAppDelegate::runApp() {
     changeKeyWindowbyPage(simulator);
 }
 
-void LQAppDelegate::setupPushWithOptions(const ui::LaunchOptions&) {
-    // The push client is not part of this build; start-up ends here.
-}
-
 std::string LQAppDelegate::tabStartAddress(int index) {
     static constexpr std::array<const char*, 5> kPaths{"/user/index.html", "/products/index.html", "/home/index.html",
                                                        "/news/index.html", "/share/index.html"};

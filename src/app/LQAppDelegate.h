@@ -1,9 +1,13 @@
 #pragma once
-// The application delegate: start-up, the two page sets and tab selection.
+// The application delegate: start-up, the two page sets and tab selection,
+// activation and background, returning URLs and push notifications.
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/Settings.h"
+#include "platform/social/QQClients.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -18,6 +22,26 @@ public:
 
     bool didFinishLaunching(platform::ui::Application& application, const platform::ui::LaunchOptions& options) override;
     void changeKeyWindowbyPage(bool tabs) override;
+
+    // Activation and background.
+    void didBecomeActive(platform::ui::Application& application) override;
+    void didEnterBackground(platform::ui::Application& application) override;
+    void willEnterForeground(platform::ui::Application& application) override;
+    // The main-thread end of the update check.
+    void fetchedUpdateInfo(const std::optional<std::string>& data);
+
+    // Returning URLs from the social apps.
+    bool openURL(platform::ui::Application& application, const std::string& url,
+                 const std::optional<std::string>& sourceApplication) override;
+    bool handleOpenURL(platform::ui::Application& application, const std::string& url) override;
+
+    // Push notifications.
+    void didRegisterForRemoteNotifications(platform::ui::Application& application, const std::string& deviceToken) override;
+    void didReceiveRemoteNotification(platform::ui::Application& application,
+                                      const platform::ui::NotificationPayload& notification) override;
+    void handleActionWithIdentifier(platform::ui::Application& application, const std::string& identifier,
+                                    const platform::ui::NotificationPayload& notification,
+                                    std::function<void()> completion) override;
     void didSelectTab(platform::ui::TabBarController& controller, int index) override;
 
     std::shared_ptr<platform::ui::Window> window;
@@ -36,9 +60,12 @@ private:
     void setupStatistics();
     void ModifyUseragent();
     void setupShare();
-    // The push client attaches here (it registers under gStrToken).
     void setupPushWithOptions(const platform::ui::LaunchOptions& options);
+    bool routeReturningUrl(const std::string& url, const std::optional<std::string>& sourceApplication);
     void styleNavigationBar(platform::ui::NavigationController& nav) const;
 
     app::Settings settings_;
+    // The two parts of the QQ client library, connected to the share client at start-up.
+    std::shared_ptr<platform::social::QQMessageClient> qqMessageClient_;
+    std::shared_ptr<platform::social::QQSessionClient> qqSessionClient_;
 };

@@ -44,6 +44,45 @@ std::string siteProblem(const std::string& address, const std::optional<platform
     return "";
 }
 
+bool readScheme(const nlohmann::json& object, const char* key, std::string& into, std::string& error) {
+    const auto it = object.find(key);
+    if (it == object.end()) return true;
+    if (!it->is_string() || (*it != "http" && *it != "https")) {
+        error = std::string("setting \"") + key + "\" must be \"http\" or \"https\"";
+        return false;
+    }
+    into = it->get<std::string>();
+    return true;
+}
+
+bool readTimeout(const nlohmann::json& object, const char* key, double& into, std::string& error) {
+    const auto it = object.find(key);
+    if (it == object.end()) return true;
+    if (!it->is_number() || !(it->get<double>() > 0) || it->get<double>() > 600) {
+        error = std::string("setting \"") + key + "\" must be a number of seconds above 0 and at most 600";
+        return false;
+    }
+    into = it->get<double>();
+    return true;
+}
+
+bool readTextList(const nlohmann::json& object, const char* key, std::vector<std::string>& into, std::string& error) {
+    const auto it = object.find(key);
+    if (it == object.end()) return true;
+    if (!it->is_array()) {
+        error = std::string("setting \"") + key + "\" must be a list of texts";
+        return false;
+    }
+    for (const auto& entry : *it) {
+        if (!entry.is_string() || entry.get<std::string>().empty()) {
+            error = std::string("setting \"") + key + "\" must be a list of texts";
+            return false;
+        }
+        into.push_back(entry.get<std::string>());
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Settings> Settings::load(const std::filesystem::path& file, std::string& error) {
@@ -70,7 +109,11 @@ std::optional<Settings> Settings::load(const std::filesystem::path& file, std::s
                     readText(json, "pushAccessKey", s.pushAccessKey, error) &&
                     readText(json, "installedVersion", s.installedVersion, error) &&
                     readText(json, "qqLoginHost", s.qqLoginHost, error) &&
-                    readText(json, "feedbackAppKey", s.feedbackAppKey, error);
+                    readText(json, "feedbackAppKey", s.feedbackAppKey, error) &&
+                    readScheme(json, "updateScheme", s.updateScheme, error) &&
+                    readScheme(json, "domainListScheme", s.domainListScheme, error) &&
+                    readTimeout(json, "fetchTimeoutSeconds", s.fetchTimeoutSeconds, error) &&
+                    readTextList(json, "returningSourceApplications", s.returningSourceApplications, error);
     if (!ok) return std::nullopt;
     if (json.contains("qqLoginScheme") && !readText(json, "qqLoginScheme", s.qqLoginScheme, error)) return std::nullopt;
     if (s.qqLoginScheme != "http" && s.qqLoginScheme != "https") {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -26,6 +27,15 @@ struct Settings {
     std::string qqLoginHost;            // the QQ log-in web host
     std::string qqLoginScheme = "http";  // "http" or "https"
     std::string feedbackAppKey;
+    // Scheme of the update-description and domain-list endpoints: "http" (the
+    // default) or "https".
+    std::string updateScheme = "http";
+    std::string domainListScheme = "http";
+    // Time-out of each background fetch, in seconds (default 30).
+    double fetchTimeoutSeconds = 30;
+    // Identifiers of the applications whose returning URLs reach the share
+    // service client and the QQ clients when the platform names the source.
+    std::vector<std::string> returningSourceApplications;
 
     // Reads and checks the file; on failure `error` says what is wrong.
     static std::optional<Settings> load(const std::filesystem::path& file, std::string& error);
@@ -37,6 +47,9 @@ struct Settings {
 
     // The QQ log-in web host's root, e.g. "http://qq.example", no trailing slash.
     std::string qqLoginRoot() const { return qqLoginScheme + "://" + qqLoginHost; }
+    // The update description on the main web host and the domain list on the update host.
+    std::string updateDescriptionAddress() const { return updateScheme + "://" + mainHost + "/update/iphone.xml"; }
+    std::string domainListAddress() const { return domainListScheme + "://" + updateHost + "/iphone/domain.txt"; }
 };
 
 }  // namespace app

@@ -21,6 +21,8 @@
 
 #include "platform/social/QQClients.h"
 
+#include "platform/social/QQClients.h"
+
 inline const std::string kDeviceIdService = "com.quellbright.quellbright2";
 inline const std::string kDeviceIdAccount = "user";
 

@@ -84,7 +84,11 @@ TEST_F(UserAgentTest, EveryPageRequestCarriesTheRegisteredAgent) {
     ASSERT_TRUE(agent);
     const auto requests = server_->requests();
     ASSERT_FALSE(requests.empty());
-    for (const auto& request : requests) EXPECT_EQ(request.header("User-Agent"), agent) << request.path();
+    for (const auto& request : requests) {
+        // The activation's two background fetches are no page requests.
+        if (request.path() == "/update/iphone.xml" || request.path() == "/iphone/domain.txt") continue;
+        EXPECT_EQ(request.header("User-Agent"), agent) << request.path();
+    }
 }
 
 TEST_F(UserAgentTest, TheAgentIsRegisteredNotPersistedAndTheIdentifierSurvivesARestart) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/core/Log.h"
 #include "platform/runloop/RunLoop.h"
@@ -22,6 +23,16 @@ void serveTestSite(LoopbackServer& server) {
         server.route(path, page(path));
     Reply fallback = page("page");
     server.setDefault(fallback);
+    // What every activation fetches: the built-in allow-list with the test site first,
+    // and a description offering the installed version (no alert).
+    Reply domains;
+    domains.contentType = "text/plain; charset=utf-8";
+    domains.body = "127.0.0.1&maps.example&qq.example&qlogo.example&pay.example";
+    server.route("/iphone/domain.txt", domains);
+    Reply update;
+    update.contentType = "text/xml";
+    update.body = "<info><update><version value=\"1.0.0\"/></update></info>";
+    server.route("/update/iphone.xml", update);
 }
 
 void TestDevice::SetUp() {
@@ -46,6 +57,13 @@ void TestDevice::TearDown() {
 void TestDevice::launch(const std::string& modelName) {
     app::LaunchConfig config;
     config.settingsFile = std::filesystem::path(PANDORI_RESOURCES_DIR) / "settings.json";
+    if (!settingsChanges_.empty()) {
+        std::ifstream shipped(config.settingsFile);
+        auto merged = nlohmann::json::parse(shipped);
+        merged.update(settingsChanges_);
+        config.settingsFile = dataDir_.parent_path() / "settings.json";
+        std::ofstream(config.settingsFile) << merged.dump();
+    }
     config.resourcesDir = PANDORI_RESOURCES_DIR;
     config.dataDir = dataDir_;
     config.site = server_->baseUrl();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,8 @@ protected:
 
     std::unique_ptr<LoopbackServer> server_;
     std::unique_ptr<app::ClientProcess> process_;
+    // Settings that the next launch takes over the shipped settings file's.
+    nlohmann::json settingsChanges_ = nlohmann::json::object();
 
 private:
     std::filesystem::path dataDir_;

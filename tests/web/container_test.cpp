@@ -53,8 +53,8 @@ protected:
     }
 
     void listenAndReport(NetworkStatus status) {
-        auto watcher = TVKReachabilityWatcher::sharedWatcher();
-        if (!watcher->listening()) watcher->startListening();
+        // The launch's activation made the watcher listen.
+        ASSERT_TRUE(TVKReachabilityWatcher::sharedWatcher()->listening());
         SimulatedNetwork::report(status);
         idle();
     }

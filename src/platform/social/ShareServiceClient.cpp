@@ -1,9 +1,8 @@
 #include "platform/social/ShareServiceClient.h"
 
-#include <cstdio>
-
 #include "platform/core/Text.h"
 #include "platform/core/ProcessWide.h"
+#include "platform/social/UrlSchemes.h"
 #include "platform/store/AtomicFile.h"
 
 namespace platform::social {
@@ -17,20 +16,6 @@ SharedInstance<ShareServiceClient>& instance() {
 constexpr int kWeChatSession = 22;
 constexpr int kWeChatTimeline = 23;
 constexpr int kWeChatFavourite = 37;
-
-std::string schemeOf(const std::string& url) {
-    const auto colon = url.find(':');
-    return colon == std::string::npos ? std::string() : url.substr(0, colon);
-}
-
-// "QQ" followed by the decimal QQ id written as 8 upper-case hex digits.
-std::optional<std::string> qqCallbackScheme(const std::string& appId) {
-    if (appId.empty() || appId.size() > 10 || appId.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08llX", std::stoull(appId));
-    return "QQ" + std::string(hex);
-}
 
 const char* sceneName(WeChatScene scene) {
     switch (scene) {
@@ -95,7 +80,7 @@ void ShareServiceClient::connectQZone(std::string appId, std::string_view appKey
 bool ShareServiceClient::handleOpenUrl(const std::string& url, const std::optional<std::string>& /*source*/) {
     std::lock_guard lock(mutex_);
     openedUrls_.push(url);
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = urlScheme(url);
     if (scheme.empty()) return false;
     for (const auto& connection : registration_.weChat)
         if (connection.appId == scheme) return true;

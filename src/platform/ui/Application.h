@@ -1,12 +1,14 @@
 #pragma once
 // The process's application object: key window, delegate, status bar, icon
 // badge, and the overlays (alerts, sheets, browsers) now on screen.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/UserNotifications.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -23,10 +25,23 @@ public:
     virtual void willResignActive(Application&) {}
     virtual void didEnterBackground(Application&) {}
     virtual void willEnterForeground(Application&) {}
-    virtual bool openUrl(Application&, const std::string& /*url*/, const std::string& /*sourceApplication*/) {
+    virtual void willTerminate(Application&) {}
+    // A URL by which another application returns; the answer goes back to the platform.
+    virtual bool openURL(Application&, const std::string& /*url*/, const std::optional<std::string>& /*sourceApplication*/) {
         return false;
     }
+    // The same for platforms that call the older callback without a source application.
+    virtual bool handleOpenURL(Application&, const std::string& /*url*/) { return false; }
+    virtual void didRegisterForRemoteNotifications(Application&, const std::string& /*deviceToken*/) {}
+    virtual void didRegisterUserNotificationSettings(Application&, const UserNotificationSettings&) {}
+    virtual void didReceiveRemoteNotification(Application&, const NotificationPayload&) {}
+    virtual void handleActionWithIdentifier(Application&, const std::string& /*identifier*/, const NotificationPayload&,
+                                            std::function<void()> completion) {
+        if (completion) completion();
+    }
 };
+
+enum class ApplicationState { Inactive, Active, Background };
 
 // The look set for the handler-alert kind as a whole; alerts made afterwards start from it.
 struct AlertKindLook {
@@ -54,6 +69,25 @@ public:
 
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+
+    // Life cycle, driver face: the platform reports each change to the delegate.
+    // False (and nothing told) when the change is not possible from the current state.
+    ApplicationState state() const { return state_; }
+    bool becomeActive();     // inactive -> active
+    bool resignActive();     // active -> inactive
+    bool enterBackground();  // active or inactive -> background, resigning first when active
+    bool enterForeground();  // background -> inactive -> active
+    // Another application opens a URL of ours; `legacyCallback` uses the older
+    // callback, which carries no source application.
+    bool openReturningUrl(const std::string& url, const std::optional<std::string>& sourceApplication,
+                          bool legacyCallback = false);
+
+    // Remote-notification registration, recorded for the driver (last kMaxRegistrationCalls).
+    static constexpr std::size_t kMaxRegistrationCalls = 32;
+    void registerUserNotificationSettings(UserNotificationSettings settings);
+    void registerForRemoteNotifications();
+    void registerForRemoteNotificationTypes(int types);
+    const std::vector<RemoteRegistrationCall>& registrationCalls() const { return registrationCalls_; }
 
     void setKeyWindow(std::shared_ptr<Window> window) { keyWindow_ = std::move(window); }
     std::shared_ptr<Window> keyWindow() const { return keyWindow_; }
@@ -98,6 +132,8 @@ private:
     std::shared_ptr<Window> keyWindow_;
     StatusBar statusBar_;
     long badge_ = 0;
+    ApplicationState state_ = ApplicationState::Inactive;
+    std::vector<RemoteRegistrationCall> registrationCalls_;
     std::vector<std::string> openedUrls_;
     std::optional<AlertKindLook> alertKindLook_;
     unsigned userNotificationTypes_ = 0;

@@ -205,11 +205,6 @@ Application& Application::shared() { return *instance().get(); }
 
 void Application::reset() { instance().reset(); }
 
-void Application::openURL(std::string address) {
-    if (openedUrls_.size() == kMaxOpenedUrls) openedUrls_.erase(openedUrls_.begin());
-    openedUrls_.push_back(std::move(address));
-}
-
 void Application::dismiss(const Overlay* overlay) {
     std::erase_if(overlays_, [overlay](const std::shared_ptr<Overlay>& o) { return o.get() == overlay; });
 }

@@ -1,0 +1,78 @@
+// The application object's life cycle, returning URLs, opened addresses and
+// remote-notification registration.
+#include "platform/ui/Application.h"
+
+#include "platform/runloop/RunLoop.h"
+
+namespace platform::ui {
+
+namespace {
+template <class T>
+void keepBounded(std::vector<T>& list, T value, std::size_t limit) {
+    if (list.size() >= limit) list.erase(list.begin());
+    list.push_back(std::move(value));
+}
+}  // namespace
+
+bool Application::becomeActive() {
+    if (state_ != ApplicationState::Inactive) return false;
+    state_ = ApplicationState::Active;
+    if (auto d = delegate_) d->didBecomeActive(*this);
+    return true;
+}
+
+bool Application::resignActive() {
+    if (state_ != ApplicationState::Active) return false;
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) d->willResignActive(*this);
+    return true;
+}
+
+bool Application::enterBackground() {
+    if (state_ == ApplicationState::Background) return false;
+    if (state_ == ApplicationState::Active) resignActive();
+    state_ = ApplicationState::Background;
+    if (auto d = delegate_) d->didEnterBackground(*this);
+    return true;
+}
+
+bool Application::enterForeground() {
+    if (state_ != ApplicationState::Background) return false;
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) d->willEnterForeground(*this);
+    return becomeActive();
+}
+
+bool Application::openReturningUrl(const std::string& url, const std::optional<std::string>& sourceApplication,
+                                   bool legacyCallback) {
+    const auto d = delegate_;
+    if (!d) return false;
+    return legacyCallback ? d->handleOpenURL(*this, url) : d->openURL(*this, url, sourceApplication);
+}
+
+void Application::openURL(std::string address) { keepBounded(openedUrls_, std::move(address), kMaxOpenedUrls); }
+
+void Application::registerUserNotificationSettings(UserNotificationSettings settings) {
+    keepBounded(registrationCalls_,
+                {RemoteRegistrationCall::Kind::UserNotificationSettings, 0, settings, RunLoop::main().isMainThread()},
+                kMaxRegistrationCalls);
+    // The platform answers on the main loop with the settings it granted.
+    RunLoop::main().post([settings = std::move(settings)] {
+        auto& application = Application::shared();
+        if (auto d = application.delegate()) d->didRegisterUserNotificationSettings(application, settings);
+    });
+}
+
+void Application::registerForRemoteNotifications() {
+    keepBounded(registrationCalls_,
+                {RemoteRegistrationCall::Kind::RemoteNotifications, 0, std::nullopt, RunLoop::main().isMainThread()},
+                kMaxRegistrationCalls);
+}
+
+void Application::registerForRemoteNotificationTypes(int types) {
+    keepBounded(registrationCalls_,
+                {RemoteRegistrationCall::Kind::RemoteNotificationTypes, types, std::nullopt, RunLoop::main().isMainThread()},
+                kMaxRegistrationCalls);
+}
+
+}  // namespace platform::ui
