@@ -19,7 +19,9 @@ TEST_F(StartupTest, SimulatorStartsWithTheTabsAndLoadsTheHomePage) {
     ASSERT_TRUE(home);
     EXPECT_EQ(home->webView()->documentUrl(), site("/home/index.html"));
     EXPECT_GE(server_->requestCount("/home/index.html"), 1u);
-    const auto agent = server_->requests().back().header("User-Agent").value_or("");
+    std::string agent;
+    for (const auto& request : server_->requests())
+        if (request.path() == "/home/index.html") agent = request.header("User-Agent").value_or("");
     const std::string tail = ";qlb-iphone;{mac:" + gStrToken + "};{token:" + gStrToken + "};{extendID:pandori-enterprise}";
     EXPECT_EQ(gStrToken.size(), 36u);
     EXPECT_TRUE(agent.ends_with(tail)) << agent;

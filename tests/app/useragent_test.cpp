@@ -42,9 +42,15 @@ protected:
                "};{extendID:" + sourceId + "}";
     }
 
+    // The activation's two background fetches are no page requests.
+    static bool isPageRequest(const testsupport::RecordedRequest& request) {
+        return request.path() != "/update/iphone.xml" && request.path() != "/iphone/domain.txt";
+    }
     std::string lastPageAgent() const {
         const auto requests = server_->requests();
-        return requests.empty() ? "" : requests.back().header("User-Agent").value_or("");
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+            if (isPageRequest(*it)) return it->header("User-Agent").value_or("");
+        return "";
     }
 };
 
@@ -85,8 +91,7 @@ TEST_F(UserAgentTest, EveryPageRequestCarriesTheRegisteredAgent) {
     const auto requests = server_->requests();
     ASSERT_FALSE(requests.empty());
     for (const auto& request : requests) {
-        // The activation's two background fetches are no page requests.
-        if (request.path() == "/update/iphone.xml" || request.path() == "/iphone/domain.txt") continue;
+        if (!isPageRequest(request)) continue;
         EXPECT_EQ(request.header("User-Agent"), agent) << request.path();
     }
 }
