@@ -15,8 +15,9 @@ namespace {
 
 using testsupport::Reply;
 namespace ui = platform::ui;
+using Entries = std::vector<std::string>;
 
-const web::DomainList kServedList{"127.0.0.1", "maps.example", "qq.example", "qlogo.example", "pay.example"};
+const Entries kServedList{"127.0.0.1", "maps.example", "qq.example", "qlogo.example", "pay.example"};
 
 Reply text(std::string body, int status = 200) {
     Reply reply;
@@ -33,7 +34,7 @@ std::string offering(const std::string& version) {
 class ActivationTest : public testsupport::TestDevice {
 protected:
     static ui::Application& application() { return ui::Application::shared(); }
-    static web::DomainList domainList() { return *web::currentDomainList(); }
+    static Entries domainList() { return web::domainListEntries(); }
     static std::size_t updateAlerts() {
         std::size_t count = 0;
         for (const auto& overlay : application().overlays()) count += std::dynamic_pointer_cast<UpdateAlert>(overlay) != nullptr;
@@ -55,7 +56,7 @@ TEST_F(ActivationTest, LaunchActivatesFetchesBothDocumentsAndListens) {
     EXPECT_EQ(fetches("/update/iphone.xml"), 1u);
     EXPECT_EQ(fetches("/iphone/domain.txt"), 1u);
     // Split at every "&": blanks stay, empty pieces stay.
-    EXPECT_EQ(domainList(), (web::DomainList{"127.0.0.1", " spaced ", "", "x.example"}));
+    EXPECT_EQ(domainList(), (Entries{"127.0.0.1", " spaced ", "", "x.example"}));
     EXPECT_TRUE(TVKReachabilityWatcher::sharedWatcher()->listening());
     EXPECT_EQ(updateAlerts(), 0u);
 
@@ -90,7 +91,7 @@ TEST_F(ActivationTest, EmptyDomainListGivesOneEmptyEntry) {
     server_->route("/iphone/domain.txt", text(""));
     launch();
     idle();
-    EXPECT_EQ(domainList(), web::DomainList{""});
+    EXPECT_EQ(domainList(), Entries{""});
 }
 
 struct BadAnswer {
@@ -162,7 +163,7 @@ TEST_F(ActivationTest, StalledHostsTimeOutWithoutBlockingPagesOrTheOtherFetch) {
     launch();
     // Pages and the list do not wait for the stalled update host.
     idle();
-    EXPECT_EQ(domainList(), (web::DomainList{"127.0.0.1", "fresh.example"}));
+    EXPECT_EQ(domainList(), (Entries{"127.0.0.1", "fresh.example"}));
     EXPECT_EQ(tabPage(2)->webView()->documentUrl(), site("/home/index.html"));
     EXPECT_EQ(updateAlerts(), 0u);
     EXPECT_EQ(platform::RunLoop::main().backgroundWork(), 0u);  // the stalled fetch ended at its time-out
@@ -182,7 +183,7 @@ TEST_F(ActivationTest, OverlappingActivationsLeaveTheListThatArrivedLast) {
     while (fetches("/iphone/domain.txt") < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server_->route("/iphone/domain.txt", text("127.0.0.1&quick.example"));
     reactivate();
-    EXPECT_EQ(domainList(), (web::DomainList{"127.0.0.1", "slow.example"}));
+    EXPECT_EQ(domainList(), (Entries{"127.0.0.1", "slow.example"}));
 }
 
 TEST_F(ActivationTest, BackgroundStopsTheWatcherAndForegroundClearsTheBadgeAndActivates) {
