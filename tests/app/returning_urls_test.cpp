@@ -40,7 +40,9 @@ TEST_P(ReturningUrls, RouteByExactScheme) {
     EXPECT_EQ(shareOpened.size(), route.goes == Goes::ShareClient ? 1u : 0u);
     EXPECT_EQ(qqMessages->handedUrls().size(), route.goes == Goes::QQ ? 1u : 0u);
     EXPECT_EQ(qqSession->handledUrls().size(), route.goes == Goes::QQ ? 1u : 0u);
-    if (route.goes == Goes::QQ) EXPECT_TRUE(qqMessages->handedUrls()[0].withDelegate);
+    if (route.goes == Goes::QQ) {
+        EXPECT_TRUE(qqMessages->handedUrls()[0].withDelegate);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,8 +28,12 @@ std::string updateDescription(const std::string& version) {
 class SettingsTest : public testsupport::TestDevice {
 protected:
     // Starts with the tabs and lets the home page open the settings screen.
+    // The launch's own activation fetches the shipped test description first; the
+    // description a test serves is in place only for the screen's check.
     std::shared_ptr<SettingsViewController> open() {
         const auto home = launchToHome();
+        launchFetches_ = server_->requestCount("/update/iphone.xml");
+        if (pendingUpdate_) server_->route("/update/iphone.xml", std::move(*pendingUpdate_));
         bridge(home, "qlbcallback://setmyapp");
         idle();
         return std::dynamic_pointer_cast<SettingsViewController>(navigation()->topViewController());
@@ -51,7 +55,11 @@ protected:
         ASSERT_TRUE(pressLeftItem(*screen, 0));
         screen.reset();
     }
-    void serveUpdate(testsupport::Reply reply) { server_->route("/update/iphone.xml", std::move(reply)); }
+    void serveUpdate(testsupport::Reply reply) { pendingUpdate_ = std::move(reply); }
+    // Fetches of the description made since the screen opened.
+    std::size_t checkFetches() const { return server_->requestCount("/update/iphone.xml") - launchFetches_; }
+    std::optional<testsupport::Reply> pendingUpdate_;
+    std::size_t launchFetches_ = 0;
     static std::size_t alertCount() { return ui::Application::shared().overlays().size(); }
 };
 
@@ -149,7 +157,7 @@ TEST_F(SettingsTest, ANewerVersionShowsTheAlertAndHidesTheCheckingPanelAtOnce) {
     EXPECT_EQ(panelText(screen), "正在检查...");
     EXPECT_EQ(ui::topPanel(*screen->view())->mode, ui::ProgressPanel::Mode::Ring);
     idle();
-    EXPECT_EQ(server_->requestCount("/update/iphone.xml"), 1u);
+    EXPECT_EQ(checkFetches(), 1u);
     const auto alert = ui::Application::shared().topOverlay<ui::HandlerAlert>();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "新版本");
@@ -169,7 +177,7 @@ TEST_P(SettingsNotNewerTable, ReadsUpToDateAndHidesAfterOneAndAHalfSeconds) {
     const auto screen = open();
     tap(screen, 2);
     idle();
-    EXPECT_EQ(server_->requestCount("/update/iphone.xml"), GetParam().fetches);
+    EXPECT_EQ(checkFetches(), GetParam().fetches);
     EXPECT_EQ(alertCount(), 0u);
     EXPECT_EQ(panelText(screen), "当前应用已是最新版本");
     advance(1.4);
@@ -195,7 +203,7 @@ TEST_F(SettingsTest, LeavingBeforeTheUpdateCheckEndsDropsItsResult) {
     leave(screen);
     EXPECT_TRUE(weak.expired());
     idle();
-    EXPECT_EQ(server_->requestCount("/update/iphone.xml"), 1u);
+    EXPECT_EQ(checkFetches(), 1u);
     EXPECT_EQ(alertCount(), 0u);
     EXPECT_TRUE(panel.expired());
 }
