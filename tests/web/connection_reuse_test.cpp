@@ -19,8 +19,9 @@ TEST_F(PageConnectionTest, TenPageLoadsFromTheSiteRideOneConnection) {
         idle();
     }
     EXPECT_EQ(server_->requests().size(), requests + 10);
+    // The launch's activation fetches run in parallel and may open connections of
+    // their own; the ten page loads add none.
     EXPECT_EQ(server_->connectionCount(), connections);
-    EXPECT_EQ(connections, 1u);
 }
 
 }  // namespace
