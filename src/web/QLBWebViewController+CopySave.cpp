@@ -51,7 +51,7 @@ void QLBWebViewController::shareCopy(const OptString& copytxt, const OptString& 
     downloadPicHUD_->show();
     // The task keeps the page until it ends, so every picture is saved and the
     // alert shown even when the user has left the page.
-    platform::dispatchGlobal([page = self(), panel = downloadPicHUD_, list = std::move(list)] {
+    platform::dispatchGlobal([page = self(), panel = downloadPicHUD_, list = std::move(list)]() mutable {
         for (std::size_t i = 0; i < list.size(); ++i) {
             panel->setLabelText(counterText(i + 1, list.size()));
             const auto bytes = services::fetchPicture(list[i]);
@@ -60,7 +60,8 @@ void QLBWebViewController::shareCopy(const OptString& copytxt, const OptString& 
             if (picture) page->saveImage(media::makePicture(std::move(*picture)));
         }
         panel->setLabelText("下载完成，已保存到相册");
-        platform::performOnMain([page] { page->hideDownloadPicHUD(); }, false);
+        // The page is handed to the main thread, where its last owner may let it go.
+        platform::performOnMain([page = std::move(page)] { page->hideDownloadPicHUD(); }, false);
     });
 }
 
