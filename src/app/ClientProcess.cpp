@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WallClock.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/LocationService.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/net/Networking.h"
 #include "platform/net/UrlCache.h"
@@ -28,6 +29,7 @@
 #include "services/TVKReachabilityWatcher.h"
 #include "services/TVKUser.h"
 #include "web/DomainList.h"
+#include "web/LocationAnswer.h"
 
 namespace app {
 
@@ -42,6 +44,7 @@ void resetProcessWideState(bool manualClock) {
     platform::ui::Pasteboard::reset();
     platform::device::DeviceInfo::reset();
     platform::device::SimulatedNetwork::reset();
+    platform::device::LocationService::reset();
     platform::social::ShareServiceClient::reset();
     platform::social::WeChatLibrary::reset();
     platform::social::StatisticsClient::reset();
@@ -57,6 +60,7 @@ void resetProcessWideState(bool manualClock) {
     TVKUser::resetShared();
     web::resetDomainList();
     gStrToken.clear();
+    gbLocationDone = false;
     gStrSysVersion = "7.0";
 }
 

@@ -57,6 +57,7 @@ private:
     void addOverlayCommands();
     void addWorldCommands();
     void addServiceCommands();
+    void addPictureCommands();
     void addConsoleCommands();
     void add(std::string name, std::string usage, std::string description, std::size_t minWords,
              std::optional<std::size_t> maxWords, std::function<CommandResult(const CommandArgs&)> run);

@@ -49,6 +49,12 @@ const char* const kState = R"(
   wechat          {installed, api}, as the driver set them
   statistics      the statistics client's settings (key only as whether set)
   sharedShareInfo the share service's share information {img, text, link, title}
+  picker          the shown image picker {source, allowsEditing, screens, leftItems} or null
+  editor          the crop editor on the picker's stack {cropSize, outputWidth, outputSize,
+                  source, minimumScale, maximumScale, rotateEnabled, cropping, saveTint} or null
+  album           the photo album's file names
+  downloadPanel   the shown page's download panel {shown, label}
+  location        {done, runningServices, pendingGeocodes}
   log             the log lines
   clock           seconds on the run loop's clock since the client started
   clockKind       "manual" (moves only by "advance") or "real" (wall time)

@@ -5,6 +5,7 @@
 #include "console/ServiceState.h"
 
 #include "console/PageAddress.h"
+#include "console/PictureState.h"
 #include "platform/core/Log.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/runloop/RunLoop.h"
@@ -192,6 +193,7 @@ json stateJson(const ConsoleFacts& facts) {
     state["statistics"] = statisticsJson();
     state["sharedShareInfo"] = shareJson(info.strShareImg, info.strShareText, info.strShareLink, info.strShareTitle);
     addServiceState(state);
+    addPictureState(state);
     state["log"] = platform::Log::shared().lines();
     const auto& loop = platform::RunLoop::main();
     state["clock"] = loop.now() - facts.clockOrigin;

@@ -3,12 +3,12 @@
 #include "platform/core/Log.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/image/Image.h"
-#include "platform/net/UrlLoader.h"
 #include "platform/social/ShareServiceClient.h"
 #include "platform/social/WeChatLibrary.h"
 #include "platform/store/AppDirectories.h"
 #include "platform/store/AtomicFile.h"
 #include "platform/store/Bundle.h"
+#include "services/PictureFetch.h"
 #include "services/SiteAddress.h"
 #include "services/SystemVersion.h"
 
@@ -19,8 +19,6 @@ namespace {
 using platform::OptString;
 using platform::social::ShareServiceClient;
 
-constexpr double kPictureFetchTimeout = 20;
-constexpr std::size_t kPictureMaxBytes = 8 * 1024 * 1024;
 constexpr std::size_t kPictureMaxPixels = 4096 * 4096;
 constexpr mode_t kPrivateFileMode = 0600;
 
@@ -36,20 +34,6 @@ ShareInfo withDefaults(ShareInfo info) {
                        &ShareInfo::strShareTitle})
         if (isEmptyShareValue(info.*field)) info.*field = defaults.*field;
     return info;
-}
-
-// The bytes of an http or https picture, or none for any other address and every failure.
-std::optional<std::string> fetchPicture(const std::string& address) {
-    const auto url = platform::net::Url::parse(address);
-    if (!url || !(url->hasScheme("http") || url->hasScheme("https"))) return std::nullopt;
-    platform::net::UrlRequest request;
-    request.url = *url;
-    request.timeoutSeconds = kPictureFetchTimeout;
-    platform::net::UrlLoader::LoadOptions options;
-    options.maxBytes = kPictureMaxBytes;
-    auto result = platform::net::UrlLoader::loadSync(request, options);
-    if (!result.ok() || result.response->statusCode < 200 || result.response->statusCode >= 300) return std::nullopt;
-    return std::move(result.data);
 }
 
 // The file to share for a picture string: a fetched picture re-encoded as

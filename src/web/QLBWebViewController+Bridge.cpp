@@ -114,14 +114,14 @@ void QLBWebViewController::dispatch(const TVKCallbackURL& command) {
              if (const auto navigation = navigationController()) pushSettingsScreen(*navigation);
          }},
         {"openpic", [&] { openPhotoBrowser(dec(command, "nowpic"), dec(command, "tolpic")); }},
-        {"sharecopy", [&] { actionUnavailable(name); }},
+        {"sharecopy", [&] { shareCopy(dec(command, "copytxt"), dec(command, "tolpic")); }},
         {"catpic",
          [&] {
              imgHeight = web::uint32Value(raw(command, "h"));
              imgWidth = web::uint32Value(raw(command, "w"));
              filetxt = web::uint32Value(raw(command, "filetxt"));
              strBkUrl = dec(command, "bkurl");
-             actionUnavailable(name);
+             openGallery();
          }},
         {"refreshparent",
          [&] {
@@ -140,7 +140,7 @@ void QLBWebViewController::dispatch(const TVKCallbackURL& command) {
              if (auto tabs = web::rootTabBarController()) tabs->setTabBarHidden(true);
          }},
         {"setaccount", [] {}},
-        {"requestLocation", [&] { actionUnavailable(name); }},
+        {"requestLocation", [&] { GetLocationInfo(); }},
         {"setcheckwhenreturn", [&] { setCheckWhenReturn(raw(command, "webjs")); }},
     }};
     for (const auto& [commandName, run] : table) {
@@ -149,10 +149,6 @@ void QLBWebViewController::dispatch(const TVKCallbackURL& command) {
             return;
         }
     }
-}
-
-void QLBWebViewController::actionUnavailable(const std::string& command) {
-    platform::log("bridge command " + command + ": this action is not available yet");
 }
 
 void QLBWebViewController::openPage(const OptString& address, const OptString& title, const OptString& share) {

@@ -8,11 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/device/LocationService.h"
+#include "platform/media/ImagePicker.h"
 #include "platform/ui/Widgets.h"
 #include "platform/web/ProgressTracker.h"
 #include "web/WebPageController.h"
 
 class TVKCallbackURL;
+class ImageEditor;
 
 // Title bar modes.
 enum TitlePos : std::int32_t {
@@ -22,7 +25,9 @@ enum TitlePos : std::int32_t {
     TitlePosBack = 3,
 };
 
-class QLBWebViewController : public WebPageController {
+class QLBWebViewController : public WebPageController,
+                             public platform::media::ImagePickerDelegate,
+                             public platform::device::LocationServiceDelegate {
 public:
     static std::shared_ptr<QLBWebViewController> create();
     ~QLBWebViewController() override;
@@ -48,6 +53,14 @@ public:
     OptString strBkUrl;
     std::uint32_t filetxt = 0, imgWidth = 0, imgHeight = 0;
 
+    // Picture pick, crop and upload.
+    std::shared_ptr<platform::media::ImagePicker> picker_library_;
+    std::shared_ptr<ImageEditor> imageEditor;
+    // The upload blocks the main thread at most this long.
+    double uploadTimeoutSeconds = 30;
+    // The location service of this page's latest location request.
+    std::shared_ptr<platform::device::LocationService> locService;
+
     // Resets the share information and loads `url` as it stands.
     void refreshPage() override;
     void NetworkStatusChanged();
@@ -64,6 +77,28 @@ public:
     std::shared_ptr<platform::web::ProgressTracker> progressProxy() const { return progressProxy_; }
     std::shared_ptr<platform::ui::ProgressBar> progressView() const { return progressView_; }
     std::shared_ptr<platform::ui::ProgressPanel> mDownloadPicHUD() const { return downloadPicHUD_; }
+
+    // Copy and save for manual posting ("sharecopy").
+    void shareCopy(const OptString& copytxt, const OptString& tolpic);
+    void saveImage(const platform::media::Picture& picture);
+    void didFinishSavingWithError(const platform::media::Picture& picture, const std::optional<std::string>& error);
+    void hideDownloadPicHUD();
+    void finishDownload();
+
+    // Picture pick, crop and upload ("catpic").
+    void openGallery();
+    void imageUpload(platform::media::Picture picture);
+    void changeToSourceCamera();
+    void openCamera();
+    void didFinishPickingMedia(platform::media::ImagePicker& picker, const platform::media::PickedMedia& media) override;
+    void didCancelPicking(platform::media::ImagePicker& picker) override;
+    void willShowViewController(platform::media::ImagePicker& picker, platform::ui::ViewController& screen,
+                                bool animated) override;
+
+    // Location answer ("requestLocation").
+    void GetLocationInfo();
+    void didUpdateUserLocation(platform::device::LocationService& service,
+                               const platform::device::UserLocation* userLocation) override;
 
     // Tab bar queries of a tab's root page.
     std::optional<std::string> tabTitle() const override { return akTabTitle; }
@@ -90,7 +125,9 @@ private:
     void openPhotoBrowser(const OptString& nowpic, const OptString& tolpic);
     void copyText(const OptString& text);
     void setCheckWhenReturn(const OptString& webjs);
-    void actionUnavailable(const std::string& command);
+    // Both sizes given and within the bitmap cap: the pick goes through the crop editor.
+    bool cropSizesGiven() const;
+    std::shared_ptr<QLBWebViewController> self();
 
     std::shared_ptr<platform::web::ProgressTracker> progressProxy_;
     std::shared_ptr<platform::ui::ProgressBar> progressView_;

@@ -131,6 +131,10 @@ void WebPageController::didFailLoad(pweb::WebView& view, const pweb::LoadError& 
     showLocalPage(web::kOfflinePage);
 }
 
+bool WebPageController::showsTrustedDocument() {
+    return isViewLoaded() && web::isTrustedDocument(*webView(), showedLocalPage_);
+}
+
 bool WebPageController::bridgeAllowed(pweb::WebView& view, const OptString& command) {
     if (web::isTrustedDocument(view, showedLocalPage_)) return true;
     platform::log("bridge refused from untrusted page: " + platform::describe(command));

@@ -59,6 +59,8 @@ protected:
     // Loads `url` as it stands once the view is built (a tab page's build
     // escapes `url`); one that forms no request fails like a load that cannot start.
     void loadUrl();
+    // Whether the page now shows a document that may use the bridge (and hear answers).
+    bool showsTrustedDocument();
     // Whether the current document may use the bridge; logs the refusal.
     bool bridgeAllowed(platform::web::WebView& view, const OptString& command);
     // "wx_login": the WeChat log-in when WeChat is there, else the alert.

@@ -1,5 +1,5 @@
 // Action commands of the tab pages: the four shares, setshareinfo, the WeChat
-// log-in and its answer, copytxt, openpic and the actions not yet available.
+// log-in and its answer, copytxt, openpic and the values catpic stores.
 #include "support/TestDevice.h"
 
 #include <nlohmann/json.hpp>
@@ -300,18 +300,6 @@ TEST_F(BridgeActionsTest, OpenPicKeepsRelativeAddressesAndMatchesCaseAcrossUnico
     }
 }
 
-TEST_F(BridgeActionsTest, ActionsNotYetAvailableAreRefusedWithOneLogLine) {
-    for (const std::string command : {"sharecopy", "requestLocation"}) {
-        SCOPED_TRACE(command);
-        bridge(home, "qlbcallback://" + command + "?copytxt=x&tolpic=http://x/a");
-        idle();
-        EXPECT_EQ(logCount("bridge command " + command + ": this action is not available"), 1u);
-    }
-    EXPECT_EQ(delegate()->navTabItems[2]->viewControllers().size(), 1u);
-    EXPECT_EQ(overlayCount(), 0u);
-    EXPECT_EQ(platform::ui::Pasteboard::general().string(), std::nullopt);
-}
-
 TEST_F(BridgeActionsTest, CatPicStoresItsFourValues) {
     bridge(home, "qlbcallback://catpic?w=640&h=%20480&filetxt=7x&bkurl=http%3A%2F%2Fb.example%2Fup");
     idle();
@@ -319,7 +307,6 @@ TEST_F(BridgeActionsTest, CatPicStoresItsFourValues) {
     EXPECT_EQ(home->imgHeight, 0u);  // raw value: the escape is not decoded, so there are no digits
     EXPECT_EQ(home->filetxt, 7u);
     EXPECT_EQ(home->strBkUrl, "http://b.example/up");
-    EXPECT_EQ(logCount("bridge command catpic: this action is not available"), 1u);
     bridge(home, "qlbcallback://catpic?w=-1&h=99999999999");
     idle();
     EXPECT_EQ(home->imgWidth, 0u);

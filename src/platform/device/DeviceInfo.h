@@ -23,6 +23,8 @@ struct DeviceInfo {
     bool answersIdiom = true;
     double screenWidth = 320;
     double screenHeight = 568;
+    // Pixels per point of the main screen.
+    double screenScale = 2;
     double statusBarHeight = 20;
     bool hasCamera = false;
     // The screen minus the status bar.

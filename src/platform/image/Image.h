@@ -2,9 +2,11 @@
 // Bitmaps and the codecs the client needs: PNG and JPEG in, PNG and JPEG out.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::image {
@@ -24,10 +26,24 @@ struct Image {
 
 inline constexpr std::size_t kDefaultMaxPixels = 25'000'000;
 
+// The largest bitmap the client makes from a user's picture or a page's sizes.
+inline constexpr int kMaxBitmapSide = 8192;
+inline constexpr std::size_t kMaxBitmapPixels = 40'000'000;
+
+// Both sides positive, neither above kMaxBitmapSide, the product within kMaxBitmapPixels.
+bool withinBitmapCap(std::uint64_t width, std::uint64_t height);
+// The size itself when within the cap, else the largest size within it with the
+// same proportions (at least 1 x 1). Sides must be positive.
+std::pair<int, int> fitWithinBitmapCap(double width, double height);
+
 // PNG or JPEG, told apart by their signatures. Pictures with more than
 // maxPixels pixels are refused before any pixel memory is allocated.
 // Truncated or damaged data gives nullopt.
 std::optional<Image> decode(std::string_view bytes, std::size_t maxPixels = kDefaultMaxPixels);
+// Like decode, but a picture beyond the bitmap cap is scaled down to fit while it
+// is read, so no bitmap beyond the cap is ever made. Files of more than
+// maxSourcePixels pixels are refused (reading them would take too long).
+std::optional<Image> decodeFittingCap(std::string_view bytes, std::size_t maxSourcePixels);
 
 std::optional<std::string> encodePng(const Image& image);
 // quality 0.0 - 1.0; alpha is dropped.
@@ -36,5 +52,30 @@ std::optional<std::string> encodeJpeg(const Image& image, double quality);
 // The picture drawn into a new bitmap of the given size (box filter when
 // shrinking, bilinear when growing); a size <= 0 gives an empty image.
 Image resize(const Image& image, int width, int height);
+
+struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The part `region` of the picture (clipped to it) drawn into a new bitmap of the given size.
+Image resizeRegion(const Image& image, Region region, int width, int height);
+
+// Resamples a picture fed one source row at a time, keeping only the target
+// bitmap and the few target rows still being summed.
+class RowResampler {
+public:
+    RowResampler(int sourceWidth, int sourceHeight, int width, int height);
+    ~RowResampler();
+    RowResampler(const RowResampler&) = delete;
+    RowResampler& operator=(const RowResampler&) = delete;
+
+    // The next source row: sourceWidth RGBA pixels.
+    void addRow(const std::uint8_t* rgba);
+    // The target, once every source row was added.
+    Image take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace platform::image

@@ -15,6 +15,9 @@
 namespace platform::image {
 namespace {
 
+using detail::RowTarget;
+using detail::SizeRule;
+
 struct ErrorManager {
     jpeg_error_mgr base{};
     std::jmp_buf jump{};
@@ -46,7 +49,7 @@ struct DecodeState {
     ErrorManager errors;
     jpeg_decompress_struct cinfo{};
     bool created = false;
-    Image image;
+    std::unique_ptr<detail::RowTarget> target;
     std::vector<std::uint8_t> row;
 
     ~DecodeState() {
@@ -87,7 +90,21 @@ bool looksLikeJpeg(std::string_view bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
-std::optional<Image> decodeJpeg(std::string_view bytes, std::size_t maxPixels) {
+// The smallest scale n/8 (n = 1..8) at which the decoder's output still covers
+// the capped size, so the resampler does the rest.
+void chooseScale(jpeg_decompress_struct& cinfo) {
+    const auto [w, h] = fitWithinBitmapCap(cinfo.image_width, cinfo.image_height);
+    for (unsigned n = 1; n <= 8; ++n) {
+        if (static_cast<std::uint64_t>(cinfo.image_width) * n >= static_cast<std::uint64_t>(w) * 8 &&
+            static_cast<std::uint64_t>(cinfo.image_height) * n >= static_cast<std::uint64_t>(h) * 8) {
+            cinfo.scale_num = n;
+            cinfo.scale_denom = 8;
+            return;
+        }
+    }
+}
+
+std::optional<Image> decodeJpeg(std::string_view bytes, SizeRule rule) {
     auto state = std::make_unique<DecodeState>();
     jpeg_decompress_struct& cinfo = state->cinfo;
     cinfo.err = &state->errors.base;
@@ -98,31 +115,30 @@ std::optional<Image> decodeJpeg(std::string_view bytes, std::size_t maxPixels) {
     state->created = true;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-    if (!fitsBudget(cinfo.image_width, cinfo.image_height, maxPixels)) return std::nullopt;
+    if (!fitsBudget(cinfo.image_width, cinfo.image_height, rule.maxPixels)) return std::nullopt;
     // Bounds the library's own working memory (progressive files buffer coefficients).
-    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::size_t>(maxPixels, 64'000'000) * 16);
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::size_t>(rule.maxPixels, 64'000'000) * 16);
+    if (rule.fitCap && !withinBitmapCap(cinfo.image_width, cinfo.image_height)) chooseScale(cinfo);
 
     const bool ink = isInkBased(cinfo.jpeg_color_space);
     cinfo.out_color_space = ink ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4) return std::nullopt;
 
-    Image& image = state->image;
-    image.width = static_cast<int>(cinfo.output_width);
-    image.height = static_cast<int>(cinfo.output_height);
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
-    image.rgba.resize(stride * cinfo.output_height);
-    state->row.resize(stride);
+    const int width = static_cast<int>(cinfo.output_width);
+    state->target = std::make_unique<RowTarget>(width, static_cast<int>(cinfo.output_height), rule.fitCap);
+    state->row.resize(static_cast<std::size_t>(width) * 4);
     while (cinfo.output_scanline < cinfo.output_height) {
-        std::uint8_t* target = image.rgba.data() + stride * cinfo.output_scanline;
+        std::uint8_t* target = state->target->nextRow();
         JSAMPROW rows[1] = {ink ? state->row.data() : target};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return std::nullopt;
-        if (ink) inkRowToRgba(state->row.data(), target, image.width);
+        if (ink) inkRowToRgba(state->row.data(), target, width);
         if (state->errors.truncated) return std::nullopt;
+        state->target->commitRow();
     }
     jpeg_finish_decompress(&cinfo);
     if (state->errors.truncated) return std::nullopt;
-    return std::move(state->image);
+    return state->target->take();
 }
 
 }  // namespace detail

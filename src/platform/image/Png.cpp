@@ -10,9 +10,12 @@
 namespace platform::image {
 namespace {
 
+using detail::RowTarget;
+
 struct ReadState {
     std::string_view input;
     std::size_t offset = 0;
+    std::unique_ptr<RowTarget> target;
     Image image;
     std::vector<png_bytep> rows;
     png_structp png = nullptr;
@@ -67,7 +70,7 @@ bool looksLikePng(std::string_view bytes) {
     return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
 }
 
-std::optional<Image> decodePng(std::string_view bytes, std::size_t maxPixels) {
+std::optional<Image> decodePng(std::string_view bytes, SizeRule rule) {
     auto state = std::make_unique<ReadState>();
     state->input = bytes;
     state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failOnError, ignoreWarning);
@@ -85,10 +88,22 @@ std::optional<Image> decodePng(std::string_view bytes, std::size_t maxPixels) {
 
     const png_uint_32 width = png_get_image_width(state->png, state->info);
     const png_uint_32 height = png_get_image_height(state->png, state->info);
-    if (!fitsBudget(width, height, maxPixels)) return std::nullopt;
+    if (!fitsBudget(width, height, rule.maxPixels)) return std::nullopt;
+    const bool interlaced = png_get_interlace_type(state->png, state->info) != PNG_INTERLACE_NONE;
     requestRgba8(state->png, state->info);
     if (png_get_rowbytes(state->png, state->info) != static_cast<std::size_t>(width) * 4) return std::nullopt;
 
+    if (!interlaced) {
+        state->target = std::make_unique<RowTarget>(static_cast<int>(width), static_cast<int>(height), rule.fitCap);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(state->png, state->target->nextRow(), nullptr);
+            state->target->commitRow();
+        }
+        png_read_end(state->png, nullptr);
+        return state->target->take();
+    }
+    // Interlaced rows arrive in passes, so the whole bitmap is needed at once.
+    if (rule.fitCap && !withinBitmapCap(width, height)) return std::nullopt;
     Image& image = state->image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);

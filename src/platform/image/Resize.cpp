@@ -1,8 +1,11 @@
 // Scaling is separable: each axis gets a list of source taps per target
-// index, then rows and columns are filtered in turn. Colour is filtered
-// premultiplied so transparent pixels do not bleed their colour into edges.
+// index. Source rows arrive one at a time: each is filtered across, then added
+// into the target rows it contributes to; a target row is finished as soon as
+// its last source row has arrived. Colour is filtered premultiplied so
+// transparent pixels do not bleed their colour into edges.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/image/Image.h"
 
@@ -46,54 +49,122 @@ Taps tapsFor(int sourceSize, int targetSize) {
     return taps;
 }
 
-std::vector<float> premultiplied(const Image& image) {
-    std::vector<float> out(image.rgba.size());
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
-        const float alpha = image.rgba[i + 3] / 255.0f;
-        for (std::size_t c = 0; c < 3; ++c) out[i + c] = image.rgba[i + c] * alpha;
-        out[i + 3] = image.rgba[i + 3];
-    }
-    return out;
-}
-
 std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
 }  // namespace
 
-Image resize(const Image& image, int width, int height) {
-    if (width <= 0 || height <= 0) return Image{};
-    Image out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
-    if (!image.isWellFormed()) return out;  // nothing to draw: a transparent bitmap
+struct RowResampler::State {
+    int sourceWidth, sourceHeight;
+    Taps across;
+    // For each source row, the target rows it adds to and with what weight.
+    std::vector<std::vector<std::pair<int, float>>> into;
+    // For each target row, its last source row.
+    std::vector<int> lastSource;
+    std::vector<float> premultiplied, filtered;
+    std::map<int, std::vector<float>> open;
+    int nextSource = 0;
+    Image out;
+};
 
-    const std::vector<float> source = premultiplied(image);
-    const Taps across = tapsFor(image.width, width);
-    const Taps down = tapsFor(image.height, height);
-
-    // Rows first: source height x target width.
-    std::vector<float> rows(static_cast<std::size_t>(image.height) * width * 4, 0.0f);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float* target = &rows[(static_cast<std::size_t>(y) * width + x) * 4];
-            for (const Tap& tap : across[static_cast<std::size_t>(x)]) {
-                const float* pixel = &source[(static_cast<std::size_t>(y) * image.width + tap.source) * 4];
-                for (int c = 0; c < 4; ++c) target[c] += pixel[c] * tap.weight;
-            }
-        }
+RowResampler::RowResampler(int sourceWidth, int sourceHeight, int width, int height) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.sourceWidth = sourceWidth;
+    s.sourceHeight = sourceHeight;
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
+        if (width > 0 && height > 0) s.out = Image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0)};
+        s.sourceHeight = 0;
+        return;
     }
+    s.out = Image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
+    s.across = tapsFor(sourceWidth, width);
+    const Taps down = tapsFor(sourceHeight, height);
+    s.into.resize(static_cast<std::size_t>(sourceHeight));
+    s.lastSource.resize(static_cast<std::size_t>(height), 0);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (const Tap& tap : down[static_cast<std::size_t>(y)]) {
-                const float* pixel = &rows[(static_cast<std::size_t>(tap.source) * width + x) * 4];
-                for (int c = 0; c < 4; ++c) sum[c] += pixel[c] * tap.weight;
-            }
-            std::uint8_t* target = &out.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            const float alpha = sum[3];
-            target[3] = toByte(alpha);
-            for (int c = 0; c < 3; ++c) target[c] = alpha > 0 ? toByte(sum[c] * 255.0f / alpha) : 0;
+        for (const Tap& tap : down[static_cast<std::size_t>(y)]) {
+            s.into[static_cast<std::size_t>(tap.source)].push_back({y, tap.weight});
+            s.lastSource[static_cast<std::size_t>(y)] = std::max(s.lastSource[static_cast<std::size_t>(y)], tap.source);
         }
     }
-    return out;
+    s.premultiplied.resize(static_cast<std::size_t>(sourceWidth) * 4);
+    s.filtered.resize(static_cast<std::size_t>(width) * 4);
+}
+
+RowResampler::~RowResampler() = default;
+
+void RowResampler::addRow(const std::uint8_t* rgba) {
+    State& s = *state_;
+    if (s.nextSource >= s.sourceHeight) return;
+    const int source = s.nextSource++;
+    for (std::size_t i = 0; i < s.premultiplied.size(); i += 4) {
+        const float alpha = rgba[i + 3] / 255.0f;
+        for (std::size_t c = 0; c < 3; ++c) s.premultiplied[i + c] = rgba[i + c] * alpha;
+        s.premultiplied[i + 3] = rgba[i + 3];
+    }
+    const int width = s.out.width;
+    std::fill(s.filtered.begin(), s.filtered.end(), 0.0f);
+    for (int x = 0; x < width; ++x) {
+        float* target = &s.filtered[static_cast<std::size_t>(x) * 4];
+        for (const Tap& tap : s.across[static_cast<std::size_t>(x)]) {
+            const float* pixel = &s.premultiplied[static_cast<std::size_t>(tap.source) * 4];
+            for (int c = 0; c < 4; ++c) target[c] += pixel[c] * tap.weight;
+        }
+    }
+    for (const auto& [row, weight] : s.into[static_cast<std::size_t>(source)]) {
+        auto& sum = s.open[row];
+        if (sum.empty()) sum.assign(s.filtered.size(), 0.0f);
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += s.filtered[i] * weight;
+        if (s.lastSource[static_cast<std::size_t>(row)] != source) continue;
+        std::uint8_t* target = &s.out.rgba[static_cast<std::size_t>(row) * width * 4];
+        for (std::size_t i = 0; i < sum.size(); i += 4) {
+            const float alpha = sum[i + 3];
+            target[i + 3] = toByte(alpha);
+            for (std::size_t c = 0; c < 3; ++c) target[i + c] = alpha > 0 ? toByte(sum[i + c] * 255.0f / alpha) : 0;
+        }
+        s.open.erase(row);
+    }
+}
+
+Image RowResampler::take() { return std::move(state_->out); }
+
+Image resizeRegion(const Image& image, Region region, int width, int height) {
+    if (width <= 0 || height <= 0) return Image{};
+    if (!image.isWellFormed()) return Image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0)};
+    const int x0 = std::clamp(region.x, 0, image.width);
+    const int y0 = std::clamp(region.y, 0, image.height);
+    const int x1 = std::clamp(region.x + std::max(region.width, 0), x0, image.width);
+    const int y1 = std::clamp(region.y + std::max(region.height, 0), y0, image.height);
+    RowResampler resampler(x1 - x0, y1 - y0, width, height);
+    for (int y = y0; y < y1; ++y) resampler.addRow(&image.rgba[(static_cast<std::size_t>(y) * image.width + x0) * 4]);
+    return resampler.take();
+}
+
+Image resize(const Image& image, int width, int height) {
+    return resizeRegion(image, Region{0, 0, image.width, image.height}, width, height);
+}
+
+bool withinBitmapCap(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           width * height <= kMaxBitmapPixels;
+}
+
+std::pair<int, int> fitWithinBitmapCap(double width, double height) {
+    if (!(width >= 1)) width = 1;
+    if (!(height >= 1)) height = 1;
+    if (withinBitmapCap(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)) && width == std::floor(width) &&
+        height == std::floor(height))
+        return {static_cast<int>(width), static_cast<int>(height)};
+    double factor = std::min({1.0, kMaxBitmapSide / width, kMaxBitmapSide / height,
+                              std::sqrt(static_cast<double>(kMaxBitmapPixels) / (width * height))});
+    auto side = [&](double value) { return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(value * factor))); };
+    std::int64_t w = side(width), h = side(height);
+    // Rounding may leave the product a hair above the cap.
+    while (!withinBitmapCap(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
+        factor *= 0.999;
+        w = side(width);
+        h = side(height);
+    }
+    return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace platform::image

@@ -36,20 +36,27 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
-                         std::string* error) {
+namespace {
+
+enum class Finish { Replace, CreateOnly };
+
+CreateResult writeViaTemporary(const std::filesystem::path& target, std::string_view contents, mode_t mode,
+                               std::string* error, Finish finish) {
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkstemp creates the file 0600, so the contents are never readable by others.
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(error, "cannot create temporary file in " + folder.string());
+    if (fd < 0) {
+        fail(error, "cannot create temporary file in " + folder.string());
+        return CreateResult::Failed;
+    }
     const auto abandon = [&](const std::string& what) {
-        const bool result = fail(error, what);
+        fail(error, what);
         ::close(fd);
         ::unlink(name.data());
-        return result;
+        return CreateResult::Failed;
     };
     if (::fchmod(fd, mode) != 0) return abandon("cannot set mode");
     if (!writeAll(fd, contents)) return abandon("cannot write");
@@ -57,15 +64,40 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view c
     if (::close(fd) != 0) {
         fail(error, "cannot close");
         ::unlink(name.data());
-        return false;
+        return CreateResult::Failed;
     }
-    if (::rename(name.data(), target.c_str()) != 0) {
-        fail(error, "cannot rename over " + target.string());
+    if (finish == Finish::Replace) {
+        if (::rename(name.data(), target.c_str()) != 0) {
+            fail(error, "cannot rename over " + target.string());
+            ::unlink(name.data());
+            return CreateResult::Failed;
+        }
+    } else {
+        // A hard link never replaces an existing file; the temporary name then goes.
+        const int linked = ::link(name.data(), target.c_str());
+        const int linkError = errno;
         ::unlink(name.data());
-        return false;
+        if (linked != 0) {
+            errno = linkError;
+            if (linkError == EEXIST) return CreateResult::Exists;
+            fail(error, "cannot create " + target.string());
+            return CreateResult::Failed;
+        }
     }
     syncFolder(folder);
-    return true;
+    return CreateResult::Created;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
+                         std::string* error) {
+    return writeViaTemporary(target, contents, mode, error, Finish::Replace) == CreateResult::Created;
+}
+
+CreateResult createFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
+                                  std::string* error) {
+    return writeViaTemporary(target, contents, mode, error, Finish::CreateOnly);
 }
 
 FileContents readWholeFile(const std::filesystem::path& file) {

@@ -14,6 +14,13 @@ namespace platform::store {
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
                          std::string* error = nullptr);
 
+enum class CreateResult { Created, Exists, Failed };
+
+// Like writeFileAtomically, but never replaces: when `target` already exists
+// nothing is written and the answer is Exists.
+CreateResult createFileAtomically(const std::filesystem::path& target, std::string_view contents, mode_t mode,
+                                  std::string* error = nullptr);
+
 // NotRegular: a FIFO, device, socket or folder, which is never read (a FIFO
 // would block the reader forever).
 enum class ReadStatus { Ok, Missing, Failed, NotRegular };

@@ -20,10 +20,31 @@ std::shared_ptr<View> ViewController::view() {
 }
 
 std::shared_ptr<Window> ViewController::window() const {
-    for (auto screen = std::const_pointer_cast<ViewController>(shared_from_this()); screen; screen = screen->parent()) {
+    for (auto screen = std::const_pointer_cast<ViewController>(shared_from_this()); screen;) {
         if (auto window = screen->window_.lock()) return window;
+        auto up = screen->parent();
+        screen = up ? up : screen->presentingViewController();
     }
     return nullptr;
+}
+
+void ViewController::presentViewController(const std::shared_ptr<ViewController>& screen, bool animated,
+                                           std::function<void()> completion) {
+    if (!screen || presented_ || screen->presentingViewController()) return;
+    screen->willBePresented(animated);
+    presented_ = screen;
+    screen->presenting_ = weak_from_this();
+    hierarchyChanged();
+    if (completion) RunLoop::main().post(std::move(completion));
+}
+
+void ViewController::dismissViewController(bool, std::function<void()> completion) {
+    auto presenter = presented_ ? shared_from_this() : presentingViewController();
+    if (!presenter || !presenter->presented_) return;
+    presenter->presented_->presenting_.reset();
+    presenter->presented_.reset();
+    presenter->hierarchyChanged();
+    if (completion) RunLoop::main().post(std::move(completion));
 }
 
 void ViewController::appear() {
@@ -53,6 +74,7 @@ void NavigationController::push(const std::shared_ptr<ViewController>& screen, b
     adopt(screen);
     stack_.push_back(screen);
     lastAnimated_ = animated;
+    willShowViewController(screen, animated);
     hierarchyChanged();
 }
 
@@ -61,6 +83,7 @@ std::shared_ptr<ViewController> NavigationController::pop(bool animated) {
     auto popped = stack_.back();
     stack_.pop_back();
     lastAnimated_ = animated;
+    willShowViewController(stack_.back(), animated);
     hierarchyChanged();
     return popped;
 }
@@ -169,7 +192,17 @@ void Window::makeKeyAndVisible() {
 
 std::shared_ptr<ViewController> Window::visibleScreen() const {
     if (!visible_ || !root_) return nullptr;
-    return root_->visibleLeaf();
+    auto leaf = root_->visibleLeaf();
+    // A screen presented by the leaf or one of its containers covers it.
+    for (auto screen = leaf; screen;) {
+        if (auto presented = screen->presentedViewController()) {
+            leaf = presented->visibleLeaf();
+            screen = leaf;
+        } else {
+            screen = screen->parent();
+        }
+    }
+    return leaf;
 }
 
 void Window::refreshAppearance() {

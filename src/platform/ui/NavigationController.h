@@ -38,6 +38,10 @@ public:
 
     std::shared_ptr<ViewController> visibleLeaf() override;
 
+protected:
+    // Told before a screen of the stack is shown (after a push, or the one a pop reveals).
+    virtual void willShowViewController(const std::shared_ptr<ViewController>& /*screen*/, bool /*animated*/) {}
+
 private:
     void adopt(const std::shared_ptr<ViewController>& screen);
     std::vector<std::shared_ptr<ViewController>> stack_;

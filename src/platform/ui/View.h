@@ -67,6 +67,7 @@ public:
     std::string kind() const override { return "button"; }
     const std::string& backgroundImage() const { return image_; }
     void setBackgroundImage(std::string name) { image_ = std::move(name); }
+    std::optional<Colour> tintColour;
     void setTouchUpInside(std::function<void()> action) { action_ = std::move(action); }
     // Driver: the user taps the button.
     void press() const {
@@ -80,6 +81,15 @@ private:
 
 struct BarButtonItem {
     std::shared_ptr<Button> customView;
+    // A bar button of a system item ("camera", ...) with its own action.
+    std::optional<std::string> systemItem{};
+    std::function<void()> action{};
+
+    // Driver: the user taps the item.
+    void press() const {
+        if (customView) customView->press();
+        else if (action) action();
+    }
 };
 using BarItems = std::vector<std::shared_ptr<BarButtonItem>>;
 

@@ -1,5 +1,6 @@
 #pragma once
 // View controllers with a lazily built view and appearance callbacks.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,16 @@ public:
     virtual std::optional<std::string> tabTitle() const { return std::nullopt; }
     virtual std::optional<std::string> tabImageName() const { return std::nullopt; }
 
+    // Modal presentation: the presented screen covers this one until it is dismissed.
+    void presentViewController(const std::shared_ptr<ViewController>& screen, bool animated,
+                               std::function<void()> completion = {});
+    // Dismisses what this screen presented (on a presented screen: itself). It is
+    // gone at once; the completion runs when the dismissal has finished, once the
+    // current main-loop task is done.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+    std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+    std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
+
     // Called by containers and the window; also the screen on top of a container.
     virtual std::shared_ptr<ViewController> visibleLeaf() { return shared_from_this(); }
     void appear();
@@ -47,6 +58,8 @@ protected:
     virtual std::shared_ptr<View> loadView() { return std::make_shared<View>(); }
     virtual void viewDidLoad() {}
     virtual void viewDidAppear(bool /*animated*/) {}
+    // Told just before this screen is presented.
+    virtual void willBePresented(bool /*animated*/) {}
     // Tells the window that what is on screen may have changed.
     void hierarchyChanged();
 
@@ -61,6 +74,8 @@ private:
     std::weak_ptr<NavigationController> navigationController_;
     std::weak_ptr<ViewController> parent_;
     std::weak_ptr<Window> window_;
+    std::shared_ptr<ViewController> presented_;
+    std::weak_ptr<ViewController> presenting_;
 };
 
 }  // namespace platform::ui

@@ -1,10 +1,12 @@
 #pragma once
 // Small on-screen parts of a page: progress bar, refresh control,
 // pull-to-refresh view and progress panel.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -88,8 +90,16 @@ public:
     }
     void setLabelText(std::string text) {
         std::lock_guard lock(mutex_);
+        if (history_.size() == kHistoryLength) history_.pop_front();
+        history_.push_back(text);
         label_ = std::move(text);
     }
+    // Driver: the labels set so far, oldest first (the last kHistoryLength).
+    std::vector<std::string> labelHistory() const {
+        std::lock_guard lock(mutex_);
+        return {history_.begin(), history_.end()};
+    }
+    static constexpr std::size_t kHistoryLength = 64;
     bool shown() const { return shown_; }
     void show() { shown_ = true; }
     void hide() { shown_ = false; }
@@ -98,6 +108,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::string label_;
+    std::deque<std::string> history_;
     bool shown_ = false;
 };
 
