@@ -2,23 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/Text.h"
+#include "platform/net/Url.h"
 #include "web/PercentCoding.h"
 #include "web/TVKCallbackURL.h"
 
 namespace {
-
-// The host the way a URL parser would roughly see it: after "://" up to "/", "?" or "#".
-std::optional<std::string> hostOf(std::string_view address) {
-    const auto scheme = address.find("://");
-    if (scheme == std::string_view::npos) return std::nullopt;
-    const auto rest = address.substr(scheme + 3);
-    return std::string(rest.substr(0, rest.find_first_of("/?#")));
-}
 
 void check(bool condition) {
     if (!condition) std::abort();
@@ -40,7 +32,11 @@ void checkDecoding(const std::string& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view address(reinterpret_cast<const char*>(data), size);
-    const TVKCallbackURL url(hostOf(address), address);
+    checkDecoding(std::string(address));
+    // Only what the URL parser accepts reaches the bridge.
+    const auto parsed = platform::net::Url::parse(address);
+    if (!parsed) return 0;
+    const TVKCallbackURL url(*parsed);
     check(url.methodParams().size() <= TVKCallbackURL::kMaxParamPieces);
     for (const auto& [name, value] : url.methodParams()) {
         check(name.find('&') == std::string::npos);
@@ -48,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(url.getParamNamed(name) == value);
         checkDecoding(value);
     }
-    checkDecoding(std::string(address));
     return 0;
 }

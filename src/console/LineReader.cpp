@@ -7,6 +7,26 @@
 
 namespace console {
 
+void LineSplitter::feed(std::string_view bytes, const LineHandler& onLine) {
+    pending_.append(bytes);
+    std::size_t start = 0;
+    for (auto newline = pending_.find('\n', scanned_); newline != std::string::npos;
+         newline = pending_.find('\n', start)) {
+        auto end = newline;
+        if (end > start && pending_[end - 1] == '\r') --end;
+        onLine(pending_.substr(start, end - start));
+        start = newline + 1;
+    }
+    pending_.erase(0, start);
+    scanned_ = pending_.size();
+}
+
+void LineSplitter::finish(const LineHandler& onLine) {
+    if (!pending_.empty()) onLine(std::move(pending_));
+    pending_.clear();
+    scanned_ = 0;
+}
+
 LineReader::LineReader(int fd, bool ownsFd, LineHandler onLine, EndHandler onEnd)
     : fd_(fd), ownsFd_(ownsFd), onLine_(std::move(onLine)), onEnd_(std::move(onEnd)) {
     int pipeFds[2];
@@ -45,22 +65,16 @@ bool LineReader::waitForInput() const {
 }
 
 void LineReader::run() {
-    std::string pending;
-    char buffer[4096];
+    LineSplitter splitter;
+    char buffer[65536];
     for (;;) {
         if (!waitForInput()) return;
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        pending.append(buffer, static_cast<std::size_t>(got));
-        for (auto newline = pending.find('\n'); newline != std::string::npos; newline = pending.find('\n')) {
-            std::string line = pending.substr(0, newline);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            pending.erase(0, newline + 1);
-            onLine_(std::move(line));
-        }
+        splitter.feed(std::string_view(buffer, static_cast<std::size_t>(got)), onLine_);
     }
-    if (!pending.empty()) onLine_(std::move(pending));
+    splitter.finish(onLine_);
     onEnd_();
 }
 

@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/core/TextHash.h"
 
 namespace web {
 
@@ -30,13 +31,8 @@ public:
     const std::vector<std::string>& entries() const { return entries_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-
     std::vector<std::string> entries_;
-    std::unordered_set<std::string, Hash, std::equal_to<>> set_;
+    platform::TextSet set_;
     std::vector<bool> hasLength_{false};  // by length: is there an entry this long
 
     // Counts the lists in existence.

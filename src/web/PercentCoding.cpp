@@ -1,16 +1,24 @@
 #include "web/PercentCoding.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/core/Text.h"
 
 namespace web {
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Value of each byte as a hex digit, or -1.
+constexpr auto kHexValue = [] {
+    std::array<signed char, 256> table{};
+    table.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<signed char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<signed char>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<signed char>(c - 'A' + 10);
+    return table;
+}();
+
+int hexValue(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 bool staysUnescaped(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -20,23 +28,28 @@ bool staysUnescaped(unsigned char c) {
 
 }  // namespace
 
-std::optional<std::string> decodeFromPercentEscapeString(const std::optional<std::string>& raw) {
+std::optional<std::string> decodeFromPercentEscapeString(std::optional<std::string_view> raw) {
     if (!raw) return std::nullopt;
-    const std::string& text = *raw;
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view text = *raw;
+    std::string decoded(text.size(), '\0');
+    char* out = decoded.data();
+    // Copy each run up to the next "%" in one piece, then decode the escape.
+    for (std::size_t i = 0; i < text.size();) {
+        auto percent = i;
         if (text[i] != '%') {
-            decoded.push_back(text[i]);
-            continue;
+            percent = text.find('%', i);
+            if (percent == std::string_view::npos) percent = text.size();
+            out = std::copy(text.data() + i, text.data() + percent, out);
+            if (percent == text.size()) break;
         }
-        if (text.size() - i < 3) return std::nullopt;
-        const int high = hexDigitValue(text[i + 1]);
-        const int low = hexDigitValue(text[i + 2]);
+        if (text.size() - percent < 3) return std::nullopt;
+        const int high = hexValue(text[percent + 1]);
+        const int low = hexValue(text[percent + 2]);
         if (high < 0 || low < 0) return std::nullopt;
-        decoded.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
+        *out++ = static_cast<char>(high * 16 + low);
+        i = percent + 3;
     }
+    decoded.resize(static_cast<std::size_t>(out - decoded.data()));
     if (!platform::isValidUtf8(decoded)) return std::nullopt;
     return decoded;
 }

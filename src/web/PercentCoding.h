@@ -8,7 +8,7 @@ namespace web {
 
 // Replaces every "%" + two hex digits (either case) by that byte, once; "+" stays "+".
 // None when the input is none, a "%" lacks two hex digits, or the bytes are not UTF-8.
-std::optional<std::string> decodeFromPercentEscapeString(const std::optional<std::string>& raw);
+std::optional<std::string> decodeFromPercentEscapeString(std::optional<std::string_view> raw);
 
 // Keeps ASCII letters, digits and ! $ & ' ( ) * + , - . / : ; = ? @ _ ~ ; every other
 // byte (including "%" and "#") becomes "%XX" with upper-case hex.

@@ -44,7 +44,7 @@ bool QLBLaunchWebViewController::shouldStartLoad(pweb::WebView& view, const plat
     auto self = shared_from_this();
     const auto& address = request.url;
     if (address.scheme() != web::kBridgeScheme) return true;
-    const TVKCallbackURL command(address.hasHost() ? OptString(address.host()) : std::nullopt, address.absoluteString());
+    const TVKCallbackURL command(address);
     if (bridgeAllowed(view, command.methodName())) dispatch(command);
     return false;
 }

@@ -26,7 +26,10 @@ using OptString = platform::OptString;
 
 namespace {
 
-OptString raw(const TVKCallbackURL& command, std::string_view name) { return command.getParamNamed(name); }
+OptString raw(const TVKCallbackURL& command, std::string_view name) {
+    const auto value = command.getParamNamed(name);
+    return value ? OptString(*value) : std::nullopt;
+}
 OptString dec(const TVKCallbackURL& command, std::string_view name) {
     return web::decodeFromPercentEscapeString(command.getParamNamed(name));
 }
@@ -58,7 +61,7 @@ bool QLBWebViewController::shouldStartLoad(pweb::WebView& view, const platform::
     auto self = std::static_pointer_cast<QLBWebViewController>(shared_from_this());
     const auto& address = request.url;
     if (address.scheme() == web::kBridgeScheme) {
-        const TVKCallbackURL command(address.hasHost() ? OptString(address.host()) : std::nullopt, address.absoluteString());
+        const TVKCallbackURL command(address);
         if (bridgeAllowed(view, command.methodName())) dispatch(command);
         return false;
     }

@@ -1,44 +1,58 @@
 #include "web/TVKCallbackURL.h"
 
-#include <utility>
+#include "platform/core/Log.h"
+#include "platform/net/Url.h"
 
 namespace {
 
-// The text between the first and second "=" of a part, or none without an "=".
+constexpr auto npos = std::string_view::npos;
+
 struct NameValue {
     std::string_view name;
     std::string_view value;
 };
 
-std::optional<NameValue> splitNameValue(std::string_view part) {
-    const auto firstEq = part.find('=');
-    if (firstEq == std::string_view::npos) return std::nullopt;
-    const auto rest = part.substr(firstEq + 1);
-    return NameValue{part.substr(0, firstEq), rest.substr(0, rest.find('='))};
+// The text before the first "=" of a piece and the text between the first and the
+// second; none when the piece holds no "=".
+std::optional<NameValue> splitNameValue(std::string_view piece) {
+    const auto firstEq = piece.find('=');
+    if (firstEq == npos) return std::nullopt;
+    const auto rest = piece.substr(firstEq + 1);
+    return NameValue{piece.substr(0, firstEq), rest.substr(0, rest.find('='))};
 }
 
 }  // namespace
 
-TVKCallbackURL::TVKCallbackURL(std::optional<std::string> host, std::string_view absoluteText)
-    : methodName_(std::move(host)) {
-    const auto question = absoluteText.find('?');
-    parseParams(question == std::string_view::npos ? absoluteText : absoluteText.substr(question + 1));
+TVKCallbackURL::TVKCallbackURL(const platform::net::Url& url)
+    : methodName_(url.hasHost() ? std::optional<std::string>(url.host()) : std::nullopt) {
+    const std::string_view text = url.absoluteString();
+    const auto question = text.find('?');
+    parseParams(question == npos ? text : text.substr(question + 1));
 }
 
 void TVKCallbackURL::parseParams(std::string_view paramText) {
+    std::size_t pieces = 1;
+    for (auto amp = paramText.find('&'); amp != npos && pieces < kMaxParamPieces; amp = paramText.find('&', amp + 1)) ++pieces;
+    methodParams_.reserve(pieces);
     std::size_t start = 0;
     for (std::size_t examined = 0; examined < kMaxParamPieces; ++examined) {
         const auto amp = paramText.find('&', start);
-        const auto end = amp == std::string_view::npos ? paramText.size() : amp;
-        if (const auto nv = splitNameValue(paramText.substr(start, end - start)))
-            methodParams_.insert_or_assign(std::string(nv->name), std::string(nv->value));
-        if (amp == std::string_view::npos) break;
+        const auto end = amp == npos ? paramText.size() : amp;
+        if (const auto nv = splitNameValue(paramText.substr(start, end - start))) {
+            if (const auto at = methodParams_.find(nv->name); at != methodParams_.end())
+                at->second.assign(nv->value);
+            else
+                methodParams_.emplace(nv->name, nv->value);
+        }
+        if (amp == npos) return;
         start = amp + 1;
     }
+    platform::log("bridge: pieces of the address after the first " + std::to_string(kMaxParamPieces) +
+                  " were ignored");
 }
 
-std::optional<std::string> TVKCallbackURL::getParamNamed(std::string_view name) const {
-    const auto it = methodParams_.find(std::string(name));
+std::optional<std::string_view> TVKCallbackURL::getParamNamed(std::string_view name) const {
+    const auto it = methodParams_.find(name);
     if (it == methodParams_.end()) return std::nullopt;
     return it->second;
 }

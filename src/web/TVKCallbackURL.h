@@ -1,29 +1,38 @@
 #pragma once
 // A bridge command sent by a web page as a "qlbcallback://<method>?<params>" address.
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/core/TextHash.h"
+
+namespace platform::net {
+class Url;
+}
+
 class TVKCallbackURL {
 public:
-    // At most this many "&"-separated parts of the parameter text are examined;
-    // the rest is ignored, so a hostile page cannot make one address cost more.
+    // At most this many "&"-separated pieces of the parameter text are examined;
+    // the rest is ignored (with one log line), so a hostile page cannot make one
+    // address cost more.
     static constexpr std::size_t kMaxParamPieces = 10000;
 
-    // host: the host as the URL parser reports it (none when the address has no host).
-    // absoluteText: the whole address. Parameters are taken after the first "?", or from
-    // the whole text when there is none; values are kept raw (no decoding or trimming).
-    TVKCallbackURL(std::optional<std::string> host, std::string_view absoluteText);
+    using Params = platform::TextMap<std::string>;
+
+    // The command is the URL's host (none without one). Parameters are taken from the
+    // whole address after its first "?", or from the whole address when there is none;
+    // values are kept raw (no decoding or trimming).
+    explicit TVKCallbackURL(const platform::net::Url& url);
 
     const std::optional<std::string>& methodName() const { return methodName_; }
-    const std::map<std::string, std::string>& methodParams() const { return methodParams_; }
-    std::optional<std::string> getParamNamed(std::string_view name) const;
+    const Params& methodParams() const { return methodParams_; }
+    // The raw value under `name`; it lives as long as this command.
+    std::optional<std::string_view> getParamNamed(std::string_view name) const;
 
 private:
     void parseParams(std::string_view paramText);
 
     std::optional<std::string> methodName_;
-    std::map<std::string, std::string> methodParams_;
+    Params methodParams_;
 };

@@ -3,8 +3,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -54,35 +56,41 @@ bool equalsFoldingCase(std::string_view a, std::string_view b) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra;
-        char32_t cp;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned c = *p;
         if (c < 0x80) {
-            ++i;
+            // A run of ASCII goes eight bytes at a time.
+            for (++p; end - p >= 8; p += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL) break;
+            }
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
+        }
+        // The well-formed sequences: the lead byte gives the length and the range of
+        // the second byte, which rules out overlong forms, surrogates and values
+        // past U+10FFFF; later bytes are plain continuation bytes.
+        std::ptrdiff_t extra;
+        unsigned lowest = 0x80, highest = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
             extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
+        } else if (c >= 0xE0 && c <= 0xEF) {
             extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
+            if (c == 0xE0) lowest = 0xA0;
+            if (c == 0xED) highest = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             extra = 3;
-            cp = c & 0x07;
+            if (c == 0xF0) lowest = 0x90;
+            if (c == 0xF4) highest = 0x8F;
         } else {
             return false;
         }
-        if (i + extra >= bytes.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(bytes[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000)) return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
+        if (end - p <= extra || p[1] < lowest || p[1] > highest) return false;
+        for (std::ptrdiff_t k = 2; k <= extra; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += extra + 1;
     }
     return true;
 }

@@ -43,9 +43,20 @@ ProcessWide<Bundle>& mainBundle() {
     return main;
 }
 
+std::string folderUrl(const std::filesystem::path& dir) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    if (error) absolute = dir;
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    if (text == "/") text.clear();
+    return "file://" + percentEncodePath(text) + "/";
+}
+
 }  // namespace
 
-Bundle::Bundle(std::filesystem::path dir, std::string version) : dir_(std::move(dir)), version_(std::move(version)) {}
+Bundle::Bundle(std::filesystem::path dir, std::string version)
+    : dir_(std::move(dir)), version_(std::move(version)), url_(folderUrl(dir_)) {}
 
 const Bundle& Bundle::main() { return mainBundle().get(); }
 
@@ -60,15 +71,6 @@ std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& 
     return file;
 }
 
-std::string Bundle::bundleUrl() const {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(dir_, error);
-    if (error) absolute = dir_;
-    std::string text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    if (text == "/") text.clear();
-    return "file://" + percentEncodePath(text) + "/";
-}
 
 std::optional<std::string> Bundle::readResource(const std::string& name, const std::string& type) const {
     const auto path = pathForResource(name, type);

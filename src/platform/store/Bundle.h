@@ -18,7 +18,8 @@ public:
     // bundle folder; names that could leave the folder are refused.
     std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type) const;
     // "file://" + the absolute folder + "/", percent-encoded.
-    std::string bundleUrl() const;
+    // Made once, when the bundle is made: pages compare against it on every bridge address.
+    const std::string& bundleUrl() const { return url_; }
     std::optional<std::string> readResource(const std::string& name, const std::string& type) const;
 
     const std::filesystem::path& dir() const { return dir_; }
@@ -28,6 +29,7 @@ public:
 private:
     std::filesystem::path dir_;
     std::string version_;
+    std::string url_;
 };
 
 }  // namespace platform::store
