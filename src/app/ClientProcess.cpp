@@ -20,6 +20,8 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/web/RequestRules.h"
+#include "platform/web/WebEngine.h"
 #include "services/QLBShare.h"
 #include "services/ServiceSettings.h"
 #include "services/SiteAddress.h"
@@ -27,6 +29,7 @@
 #include "services/TVKReachabilityWatcher.h"
 #include "services/TVKUser.h"
 #include "web/DomainList.h"
+#include "web/FilteredWebCache.h"
 
 namespace app {
 
@@ -54,6 +57,9 @@ void resetProcessWideState(bool manualClock) {
     TVKReachabilityWatcher::resetShared();
     TVKUser::resetShared();
     web::resetDomainList();
+    platform::web::setRequestRulesSource(nullptr);
+    platform::web::setRequestRulesListener(nullptr);
+    platform::web::setWebEngineFactory(nullptr);
     gStrToken.clear();
     gStrSysVersion = "7.0";
 }
@@ -83,6 +89,7 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     services::setMobileSiteHost(settings->siteHost);
     services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(),
                                   "http://" + settings->mainHost + "/update/iphone.xml", settings->feedbackAppKey});
+    publishRequestRules();
 
     auto process = std::unique_ptr<ClientProcess>(new ClientProcess());
     process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));
