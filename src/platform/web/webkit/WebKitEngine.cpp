@@ -226,9 +226,7 @@ void WebKitEngine::onLoadFailed(const std::string& uri, int code, const std::str
     }
     queue([this, uri, code, message] {
         failed_ = true;
-        const int reported = timedOut_ ? net::kTimedOut : code;
-        if (reported != net::kCancelled) log("page load failed (" + std::to_string(reported) + "): " + message);
-        client_.loadFailed({reported, message});
+        client_.loadFailed({timedOut_ ? net::kTimedOut : code, message, shownAddress(uri.c_str())});
     });
 }
 
@@ -242,7 +240,7 @@ void WebKitEngine::onProcessTerminated(int reason) {
         stopLoadTimer();
         loading_ = false;
         failed_ = true;
-        client_.loadFailed({net::kNetworkConnectionLost, "web process ended"});
+        client_.loadFailed({net::kNetworkConnectionLost, "web process ended", mainDocumentUrl_.value_or("")});
         endCountedLoad();
     });
 }
