@@ -22,6 +22,8 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/web/RequestRules.h"
+#include "platform/web/WebEngine.h"
 #include "services/QLBShare.h"
 #include "services/ServiceSettings.h"
 #include "services/SiteAddress.h"
@@ -29,6 +31,7 @@
 #include "services/TVKReachabilityWatcher.h"
 #include "services/TVKUser.h"
 #include "web/DomainList.h"
+#include "web/FilteredWebCache.h"
 #include "web/LocationAnswer.h"
 
 namespace app {
@@ -59,6 +62,9 @@ void resetProcessWideState(bool manualClock) {
     TVKReachabilityWatcher::resetShared();
     TVKUser::resetShared();
     web::resetDomainList();
+    platform::web::setRequestRulesSource(nullptr);
+    platform::web::setRequestRulesListener(nullptr);
+    platform::web::setWebEngineFactory(nullptr);
     gStrToken.clear();
     gbLocationDone = false;
     gStrSysVersion = "7.0";
@@ -89,6 +95,7 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     services::setMobileSiteHost(settings->siteHost);
     services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(),
                                   "http://" + settings->mainHost + "/update/iphone.xml", settings->feedbackAppKey});
+    publishRequestRules();
 
     auto process = std::unique_ptr<ClientProcess>(new ClientProcess());
     process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));

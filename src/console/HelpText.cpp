@@ -13,6 +13,9 @@ const char* const kOptions = R"(Options:
                      with the five tab pages, any other with the launch page)
   --script FILE      read commands from FILE instead of standard input
   --manual-clock     time moves only by "advance" (default: the real clock)
+  --engine NAME      web engine: "deterministic" (default; pages are played by
+                     commands) or "webkit" (WebKitGTK runs the pages and their
+                     scripts off screen; needs a display, e.g. xvfb-run)
   --echo-log         copy every log line to standard error
   --help             print this help
 
@@ -65,7 +68,8 @@ const char* const kState = R"(
   mbHome, mbHideNav (launch pages), navigationTitle, leftItems, rightItems (button
   image names), viewLoaded, document (the web view's document address), mainDocument,
   blankAnswer (the document is the filter's blank answer for a host not allowed),
-  historyLength, scripts (evaluated scripts, in order), loadRequests (loads the
+  historyLength, scripts (evaluated scripts, in order), scriptResults (what each
+  returned), loadRequests (loads the
   container asked of its web view: first load, refresh, followed link), reloads
   (reloads it asked of its web view), share {img, text, link, title},
   refreshTitle, refreshing, progress {value, alpha}, strRefreshpare, mbChechWhenreturn,
@@ -84,7 +88,7 @@ and error code.
 
 std::string usageLine() {
     return "usage: pandori [--settings FILE] [--site http://127.0.0.1:PORT] [--data DIR] [--model NAME] "
-           "[--script FILE] [--manual-clock] [--echo-log] [--help]";
+           "[--script FILE] [--manual-clock] [--engine deterministic|webkit] [--echo-log] [--help]";
 }
 
 std::string helpText(const std::vector<Commands::HelpEntry>& commands) {

@@ -42,6 +42,7 @@ void addWebView(json& out, const PageParts& parts) {
     out["blankAnswer"] = isFilterBlankAnswer(*web);
     out["historyLength"] = web->historyLength();
     out["scripts"] = web->evaluatedScripts();
+    out["scriptResults"] = web->scriptResults();
     out["loadRequests"] = web->loadRequestCount();
     out["reloads"] = web->reloadCount();
 }
@@ -81,7 +82,7 @@ json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen) {
     // Every key is present; what a screen does not have stays null.
     json out = json::object();
     for (const char* key : {"strTitle", "url", "nTitlePos", "mbHome", "document", "mainDocument", "blankAnswer",
-                            "historyLength", "scripts", "loadRequests", "reloads", "share", "refreshTitle",
+                            "historyLength", "scripts", "scriptResults", "loadRequests", "reloads", "share", "refreshTitle",
                             "refreshing", "progress", "strRefreshpare", "mbChechWhenreturn", "mstrRunjsWhenreturn"})
         out[key] = nullptr;
     out["kind"] = screen->kind();

@@ -14,6 +14,9 @@
 #include "console/ProgramOptions.h"
 #include "platform/core/Log.h"
 #include "platform/runloop/RunLoop.h"
+#ifdef PANDORI_HAVE_WEBKIT
+#include "platform/web/webkit/WebKitRuntime.h"
+#endif
 
 namespace console {
 
@@ -41,6 +44,15 @@ int openScript(const std::filesystem::path& file, std::string& error) {
     return fd;
 }
 
+bool installEngine(std::string& error) {
+#ifdef PANDORI_HAVE_WEBKIT
+    return platform::web::webkit::installWebKitEngine(error);
+#else
+    error = "this build has no WebKit engine (WebKitGTK 6 was not found when it was configured)";
+    return false;
+#endif
+}
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args, const std::filesystem::path& resourcesDir,
@@ -64,6 +76,13 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
     app::resetProcessWideState(options.launch.manualClock);
     const double clockOrigin = platform::RunLoop::main().now();
     if (options.echoLog) platform::Log::shared().setEcho(true);
+    if (options.engine == "webkit") {
+        std::string engineError;
+        if (!installEngine(engineError)) {
+            if (options.scriptFile) ::close(input);
+            return fail(engineError);
+        }
+    }
     std::string error;
     auto process = app::ClientProcess::launch(options.launch, error);
     if (!process) {

@@ -27,6 +27,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::file
         {"--data", [&](const std::string& v) { launch.dataDir = v; }},
         {"--model", [&](const std::string& v) { launch.modelName = v; }},
         {"--script", [&](const std::string& v) { options.scriptFile = std::filesystem::path(v); }},
+        {"--engine", [&](const std::string& v) { options.engine = v; }},
     };
     const std::map<std::string, bool*> flags{
         {"--manual-clock", &launch.manualClock}, {"--echo-log", &options.echoLog}, {"--help", &options.help},
@@ -54,6 +55,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::file
         }
         setter->second(value);
     }
+    if (options.engine != "deterministic" && options.engine != "webkit")
+        return {std::nullopt, "unknown engine '" + options.engine + "' (deterministic or webkit)"};
     return {options, ""};
 }
 

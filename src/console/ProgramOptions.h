@@ -14,6 +14,7 @@ struct ProgramOptions {
     app::LaunchConfig launch;  // settings, bundle, data folder, site, model, clock
     std::optional<std::filesystem::path> scriptFile;
     bool echoLog = false;
+    std::string engine = "deterministic";  // or "webkit"
     bool help = false;
 };
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/web/RequestRules.h"
+
 namespace web {
 
 DomainList DomainList::fromText(std::string_view text) {
@@ -143,7 +145,11 @@ std::vector<std::string> domainListEntries() {
     return withCurrentList([](const DomainList* list) { return list ? list->entries() : std::vector<std::string>{}; });
 }
 
-void replaceDomainList(std::string_view text) { publish(std::make_unique<const DomainList>(DomainList::fromText(text))); }
+void replaceDomainList(std::string_view text) {
+    publish(std::make_unique<const DomainList>(DomainList::fromText(text)));
+    // Engines that filter in their own loader learn the new list.
+    platform::web::requestRulesChanged();
+}
 
 void resetDomainList() { publish(nullptr); }
 

@@ -1,5 +1,7 @@
 #include "web/FilteredWebCache.h"
 
+#include "platform/web/DocumentFetch.h"
+#include "platform/web/RequestRules.h"
 #include "web/DomainList.h"
 
 using platform::net::CachedUrlResponse;
@@ -31,4 +33,14 @@ void resetURLCache() {
     // the new cache keeps nothing but still filters.
     if (const auto old = platform::net::UrlCache::shared()) old->removeAll();
     platform::net::UrlCache::setShared(std::make_shared<FilteredWebCache>(0, 0, std::nullopt));
+}
+
+void publishRequestRules() {
+    platform::web::setRequestRulesSource([] {
+        platform::web::RequestRules rules;
+        rules.userAgent = platform::web::pageUserAgent("");
+        if (std::dynamic_pointer_cast<FilteredWebCache>(platform::net::UrlCache::shared()))
+            rules.allowedHosts = web::domainListEntries();
+        return rules;
+    });
 }

@@ -24,3 +24,7 @@ public:
 // cache with no memory and no disk capacity: nothing is stored until the next
 // start, and every lookup is still filtered. Cookies are left alone.
 void resetURLCache();
+
+// Lets engines that load on their own follow the filter: the user agent, and the
+// domain list while a FilteredWebCache is the shared cache.
+void publishRequestRules();

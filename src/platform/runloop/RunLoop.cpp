@@ -31,6 +31,7 @@ void RunLoop::post(Task task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        if (pump_) pump_->wake();
     }
     changed_.notify_all();
 }
@@ -40,6 +41,7 @@ RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
     {
         std::lock_guard lock(mutex_);
         id = timers_.add(clock_->now() + (delaySeconds > 0 ? delaySeconds : 0), std::move(task));
+        if (pump_) pump_->wake();
     }
     changed_.notify_all();
     return id;
@@ -61,8 +63,33 @@ bool RunLoop::runOneDueTimer() {
     return true;
 }
 
+std::shared_ptr<EventPump> RunLoop::pump() const {
+    std::lock_guard lock(mutex_);
+    return pump_;
+}
+
+void RunLoop::setPump(std::shared_ptr<EventPump> pump) {
+    std::lock_guard lock(mutex_);
+    pump_ = std::move(pump);
+}
+
+void RunLoop::sleep(std::unique_lock<std::mutex>& lock, double seconds) {
+    if (!pump_) {
+        changed_.wait_for(lock, std::chrono::duration<double>(seconds));
+        return;
+    }
+    // A post or wake between unlocking and sleeping is not lost: the pump's
+    // wake-up stays pending until its next wait.
+    auto pump = pump_;
+    lock.unlock();
+    pump->wait(seconds);
+    lock.lock();
+}
+
 std::size_t RunLoop::runPending() {
     std::size_t ran = 0;
+    // The pump's ready events take their turn with the tasks, once per pass.
+    if (auto pump = this->pump(); pump && pump->dispatchReady()) ++ran;
     for (;;) {
         Task task;
         {
@@ -98,8 +125,8 @@ bool RunLoop::runUntilIdle(double timeoutSeconds) {
         }
         if (!tasks_.empty()) continue;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        const auto slice = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-        changed_.wait_until(lock, std::min(deadline, slice));
+        const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        sleep(lock, std::min(left, 0.02));
     }
 }
 
@@ -131,10 +158,13 @@ void RunLoop::waitForWork(double maxSeconds) {
     double wait = maxSeconds;
     if (const auto due = timers_.nextDue()) wait = std::min(wait, *due - clock_->now());
     if (!tasks_.empty() || wait <= 0) return;
-    changed_.wait_for(lock, std::chrono::duration<double>(wait));
+    sleep(lock, wait);
 }
 
-void RunLoop::wake() { changed_.notify_all(); }
+void RunLoop::wake() {
+    if (auto pump = this->pump()) pump->wake();
+    changed_.notify_all();
+}
 
 void RunLoop::beginBackgroundWork() {
     std::lock_guard lock(mutex_);
@@ -145,6 +175,7 @@ void RunLoop::endBackgroundWork() {
     // Notify under the lock: a waiter may destroy the loop as soon as it wakes.
     std::lock_guard lock(mutex_);
     --background_;
+    if (pump_) pump_->wake();
     changed_.notify_all();
 }
 

@@ -38,6 +38,21 @@ private:
     std::atomic<double> now_{0.0};
 };
 
+// Another source of events that the main thread serves in the same loop, such
+// as a browser engine's GLib main context: the run loop dispatches its ready
+// events with its own tasks and sleeps in it, so neither waits on the other.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Main thread: runs the events that are ready, without blocking; true when any ran.
+    virtual bool dispatchReady() = 0;
+    // Main thread: sleeps until an event of the pump is ready (and runs it),
+    // wake() is called, or `seconds` pass.
+    virtual void wait(double seconds) = 0;
+    // Any thread: makes a wait return.
+    virtual void wake() = 0;
+};
+
 class RunLoop {
 public:
     using TimerId = platform::TimerId;
@@ -68,6 +83,8 @@ public:
     // Real clock: waits for work until `deadline` (real seconds from now) or until woken.
     void waitForWork(double maxSeconds);
     void wake();
+    // Main thread: serve `pump` from now on (none: sleep on the loop's own condition).
+    void setPump(std::shared_ptr<EventPump> pump);
 
     // Background work accounting (the global queue and asynchronous loads use it).
     void beginBackgroundWork();
@@ -77,6 +94,9 @@ public:
 
 private:
     bool runOneDueTimer();
+    std::shared_ptr<EventPump> pump() const;
+    // Sleeps at most `seconds` (released lock), in the pump when there is one.
+    void sleep(std::unique_lock<std::mutex>& lock, double seconds);
 
     std::shared_ptr<Clock> clock_;
     std::thread::id owner_;
@@ -86,6 +106,7 @@ private:
     TimerQueue timers_;
     TimerId nextTimer_ = 1;
     std::size_t background_ = 0;
+    std::shared_ptr<EventPump> pump_;
 };
 
 // Runs `task` on the main thread: at once when already there, otherwise queued;

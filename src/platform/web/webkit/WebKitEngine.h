@@ -1,0 +1,79 @@
+#pragma once
+// A web view's engine on WebKitGTK: pages run their own scripts. Every
+// navigation, main frame or frame, is put to the web view's gate before it
+// loads; WebKit's reports reach the web view as tasks of the main run loop, in
+// the order WebKit gave them, never from inside a synchronous script wait.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/web/WebEngine.h"
+
+struct _WebKitWebView;
+struct _WebKitPolicyDecision;
+
+namespace platform::web::webkit {
+
+class WebKitEngine final : public WebEngine {
+public:
+    explicit WebKitEngine(WebEngineClient& client);
+    ~WebKitEngine() override;
+
+    void loadRequest(const net::UrlRequest& request) override;
+    void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
+    void reload() override;
+    void stopLoading() override;
+    bool canGoBack() const override;
+    void goBack() override;
+    bool loading() const override { return loading_; }
+    std::string evaluateScript(const std::string& script) override;
+
+    std::optional<std::string> mainDocumentUrl() const override { return mainDocumentUrl_; }
+    std::optional<std::string> documentUrl() const override { return documentUrl_; }
+    std::string documentBody() const override { return {}; }
+    std::size_t historyLength() const override;
+
+    // The page plays itself: the driver may only load an address as the page would.
+    bool navigate(const net::Url& url, NavigationType type) override;
+    bool loadFrame(const net::Url&) override { return false; }
+    bool failLoad(int) override { return false; }
+    bool finishFrame() override { return false; }
+    bool answerScript(const std::string&, std::string) override { return false; }
+
+    // Signal handlers (WebKit's C callbacks); they only queue work.
+    void onDecidePolicy(_WebKitPolicyDecision* decision, bool newWindow);
+    void onLoadEvent(int event);
+    void onLoadFailed(const std::string& uri, int code, const std::string& message);
+    void onProcessTerminated(int reason);
+
+private:
+    // Runs `work` as a main run loop task while this engine still exists.
+    template <typename Work>
+    void queue(Work work);
+    void decide(_WebKitPolicyDecision* decision, bool newWindow);
+    void loadStartedTask();
+    void loadEndedTask();
+    void startLoadTimer();
+    void stopLoadTimer();
+    void endCountedLoad();
+    // Scripts need a document: an empty one is loaded first when none is there.
+    bool ensureDocument();
+    bool waitUntil(const bool& flag, double seconds);
+
+    WebEngineClient& client_;
+    _WebKitWebView* view_ = nullptr;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    bool loading_ = false;
+    bool countedLoad_ = false;   // the run loop counts this load as background work
+    bool failed_ = false;        // the current load reported a failure
+    bool timedOut_ = false;      // the current load was stopped by the load timer
+    bool blankLoading_ = false;  // the internal empty document is loading
+    bool hasDocument_ = false;
+    unsigned loadTimer_ = 0;
+    // The address of our own document from memory while it loads (its base).
+    std::optional<std::string> ownDocument_;
+    std::optional<std::string> mainDocumentUrl_;
+    std::optional<std::string> documentUrl_;
+};
+
+}  // namespace platform::web::webkit
