@@ -2,6 +2,7 @@
 // server run their own scripts, reach the bridge and hear the client's answers.
 #include <chrono>
 #include <functional>
+#include <set>
 
 #include "support/TestDevice.h"
 #include "platform/device/ReachabilityMonitor.h"
@@ -88,7 +89,11 @@ TEST_F(WebKitPagesTest, BlockedSubresourceIsNeverRequestedAndAllowedOnesCarryThe
     const auto agent = platform::store::UserDefaults::standard().stringForKey("UserAgent");
     ASSERT_TRUE(agent);
     EXPECT_NE(agent->find(";qlb-iphone;{mac:"), std::string::npos);
+    // The activation's own fetches of the update description and the domain list are
+    // the client's requests, not the page's; every page request carries the agent.
+    const std::set<std::string> clientFetches{"/update/iphone.xml", "/iphone/domain.txt"};
     for (const auto& request : server_->requests()) {
+        if (clientFetches.count(request.target) != 0) continue;
         SCOPED_TRACE(request.target);
         EXPECT_EQ(request.header("User-Agent"), *agent);
     }
