@@ -47,6 +47,7 @@ Commands::Commands(std::ostream& out, ConsoleFacts& facts) : out_(out), facts_(f
     addWorldCommands();
     addServiceCommands();
     addPictureCommands();
+    addLifeCycleCommands();
     addConsoleCommands();
 }
 

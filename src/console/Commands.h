@@ -58,6 +58,7 @@ private:
     void addWorldCommands();
     void addServiceCommands();
     void addPictureCommands();
+    void addLifeCycleCommands();
     void addConsoleCommands();
     void add(std::string name, std::string usage, std::string description, std::size_t minWords,
              std::optional<std::size_t> maxWords, std::function<CommandResult(const CommandArgs&)> run);

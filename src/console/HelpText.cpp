@@ -40,7 +40,9 @@ const char* const kState = R"(
   launch          {navigationBarHidden, stack: [PAGE...]} or null
   statusBar       {hidden, animation, networkActivity}
   userAgent       the registered "UserAgent" default
-  network         {netstatus, internetActive, connection ("none"|"wifi"|"wwan")}
+  network         {netstatus, internetActive, listening, connection ("none"|"wifi"|"wwan")}
+  application     {state ("active"|"inactive"|"background"), badge, openedUrls, registrationCalls}
+  push            what the push client was given (its key only as whether set)
   alerts          [{title, message, buttons}], bottom to top
   shareSheet      {title, cancel, buttons: [{title, image}], shown} or null
   photoBrowser    {pictures, index} or null

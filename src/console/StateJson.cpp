@@ -1,6 +1,8 @@
 // The whole client's state as JSON.
 #include "console/StateJson.h"
 
+#include "console/LifeCycleState.h"
+
 #include "console/JsonValues.h"
 #include "console/ServiceState.h"
 
@@ -164,6 +166,7 @@ json networkJson() {
     const auto watcher = TVKReachabilityWatcher::sharedWatcher();
     return {{"netstatus", optionalJson(watcher->netstatus())},
             {"internetActive", watcher->internetActive()},
+            {"listening", watcher->listening()},
             {"connection", connectionName(platform::device::SimulatedNetwork::status())}};
 }
 
@@ -193,6 +196,7 @@ json stateJson(const ConsoleFacts& facts) {
     state["statistics"] = statisticsJson();
     state["sharedShareInfo"] = shareJson(info.strShareImg, info.strShareText, info.strShareLink, info.strShareTitle);
     addServiceState(state);
+    addLifeCycleState(state);
     addPictureState(state);
     state["log"] = platform::Log::shared().lines();
     const auto& loop = platform::RunLoop::main();
