@@ -1,21 +1,31 @@
 #!/bin/sh
-# Builds the bridge fuzz target and runs it: fuzz/run.sh SECONDS
+# Builds one libFuzzer target with AddressSanitizer and UndefinedBehaviorSanitizer and runs it:
+#   fuzz/run.sh bridge|xml [SECONDS]
+# New inputs go to fuzz/out/<target>_corpus; the committed seeds are only read.
 set -eu
-seconds="${1:-60}"
+target="${1:-}"
+seconds="${2:-60}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 out="$here/out"
-mkdir -p "$out/corpus"
+case "$target" in
+  bridge)
+    seeds="$here/corpus"
+    sources="$root/src/web/TVKCallbackURL.cpp $root/src/web/PercentCoding.cpp
+             $root/src/platform/core/Text.cpp $root/src/platform/core/Log.cpp
+             $root/src/platform/net/Url.cpp $root/src/platform/net/Headers.cpp"
+    libraries="$(pkg-config --libs icu-uc)" ;;
+  xml)
+    seeds="$here/xml_corpus"
+    sources="$root/src/platform/xml/XmlDocument.cpp"
+    libraries="-lpugixml" ;;
+  *)
+    echo "usage: fuzz/run.sh bridge|xml [SECONDS]" >&2
+    exit 2 ;;
+esac
+mkdir -p "$out/${target}_corpus"
+# shellcheck disable=SC2086 # the source and library lists are meant to split
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/src" \
-    "$here/bridge_fuzz.cpp" \
-    "$root/src/web/TVKCallbackURL.cpp" \
-    "$root/src/web/PercentCoding.cpp" \
-    "$root/src/platform/core/Text.cpp" \
-    "$root/src/platform/core/Log.cpp" \
-    "$root/src/platform/net/Url.cpp" \
-    "$root/src/platform/net/Headers.cpp" \
-    -o "$out/bridge_fuzz"
-# New inputs go to out/corpus; the committed seeds in corpus/ are only read.
-exec "$out/bridge_fuzz" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$out/" \
-    "$out/corpus" "$here/corpus"
+    -I"$root/src" "$here/${target}_fuzz.cpp" $sources $libraries -o "$out/${target}_fuzz"
+exec "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$out/${target}-" \
+    "$out/${target}_corpus" "$seeds"
