@@ -3,9 +3,8 @@
 #   --sanitize  builds in build-sanitize with AddressSanitizer and
 #               UndefinedBehaviorSanitizer and runs the suite there; any report
 #               fails the run. Benchmarks are left out, and so is the WebKit
-#               engine: GTK keeps process-lifetime allocations that the leak
-#               check would report, and the engine's pages run in their own
-#               processes outside the sanitizers anyway.
+#               engine: its pages run in web processes of their own, outside
+#               the sanitizers, and its tests already ran in the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--sanitize" ]; then
