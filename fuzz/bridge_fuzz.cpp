@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(name.find('&') == std::string::npos);
         check(value.find('&') == std::string::npos && value.find('=') == std::string::npos);
         check(url.getParamNamed(name) == value);
-        checkDecoding(value);
+        checkDecoding(std::string(value));
     }
     return 0;
 }

@@ -27,10 +27,12 @@ TVKCallbackURL::TVKCallbackURL(const platform::net::Url& url)
     : methodName_(url.hasHost() ? std::optional<std::string>(url.host()) : std::nullopt) {
     const std::string_view text = url.absoluteString();
     const auto question = text.find('?');
-    parseParams(question == npos ? text : text.substr(question + 1));
+    paramText_ = question == npos ? text : text.substr(question + 1);
+    parseParams();
 }
 
-void TVKCallbackURL::parseParams(std::string_view paramText) {
+void TVKCallbackURL::parseParams() {
+    const std::string_view paramText = paramText_;
     std::size_t pieces = 1;
     for (auto amp = paramText.find('&'); amp != npos && pieces < kMaxParamPieces; amp = paramText.find('&', amp + 1)) ++pieces;
     methodParams_.reserve(pieces);
@@ -38,12 +40,8 @@ void TVKCallbackURL::parseParams(std::string_view paramText) {
     for (std::size_t examined = 0; examined < kMaxParamPieces; ++examined) {
         const auto amp = paramText.find('&', start);
         const auto end = amp == npos ? paramText.size() : amp;
-        if (const auto nv = splitNameValue(paramText.substr(start, end - start))) {
-            if (const auto at = methodParams_.find(nv->name); at != methodParams_.end())
-                at->second.assign(nv->value);
-            else
-                methodParams_.emplace(nv->name, nv->value);
-        }
+        if (const auto nv = splitNameValue(paramText.substr(start, end - start)))
+            methodParams_.insert_or_assign(nv->name, nv->value);
         if (amp == npos) return;
         start = amp + 1;
     }

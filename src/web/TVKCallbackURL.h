@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/core/TextHash.h"
+#include <unordered_map>
 
 namespace platform::net {
 class Url;
@@ -18,12 +17,16 @@ public:
     // address cost more.
     static constexpr std::size_t kMaxParamPieces = 10000;
 
-    using Params = platform::TextMap<std::string>;
+    // Names and values are views into the command's own copy of the parameter text.
+    using Params = std::unordered_map<std::string_view, std::string_view>;
 
     // The command is the URL's host (none without one). Parameters are taken from the
     // whole address after its first "?", or from the whole address when there is none;
     // values are kept raw (no decoding or trimming).
     explicit TVKCallbackURL(const platform::net::Url& url);
+    // Params point into paramText_: a copy or move would leave them behind.
+    TVKCallbackURL(const TVKCallbackURL&) = delete;
+    TVKCallbackURL& operator=(const TVKCallbackURL&) = delete;
 
     const std::optional<std::string>& methodName() const { return methodName_; }
     const Params& methodParams() const { return methodParams_; }
@@ -31,8 +34,10 @@ public:
     std::optional<std::string_view> getParamNamed(std::string_view name) const;
 
 private:
-    void parseParams(std::string_view paramText);
+    void parseParams();
 
     std::optional<std::string> methodName_;
+    // The parameter text, copied once: names and values are never copied one by one.
+    std::string paramText_;
     Params methodParams_;
 };

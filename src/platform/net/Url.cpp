@@ -8,25 +8,38 @@ namespace platform::net {
 
 namespace {
 
-// The five components of a URI reference, absolute or relative.
+// The five components of a URI reference, absolute or relative, as views into
+// the text they were split from.
 struct Parts {
-    std::optional<std::string> scheme;
-    std::optional<std::string> authority;
-    std::string path;
-    std::optional<std::string> query;
-    std::optional<std::string> fragment;
+    std::optional<std::string_view> scheme;
+    std::optional<std::string_view> authority;
+    std::string_view path;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
 };
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSchemeChar(char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; }
 
+// Whether every byte is printable ASCII other than the blank (0x21-0x7E). The
+// text is checked in blocks with no branch per byte, so the compiler uses vector
+// instructions: a long address costs a fraction of a byte-by-byte scan.
 bool hasOnlyPrintableAscii(std::string_view text) {
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F) return false;
+    // A byte b is in range when b - 0x21 (wrapping) is at most 0x5D.
+    const auto offset = [](char c) { return static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x21); };
+    constexpr std::size_t kBlock = 64;
+    constexpr unsigned char kLargestGood = 0x7E - 0x21;
+    const char* bytes = text.data();
+    std::size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned char largest = 0;
+        for (std::size_t j = 0; j < kBlock; ++j) largest = std::max(largest, offset(bytes[i + j]));
+        if (largest > kLargestGood) return false;
     }
-    return true;
+    unsigned char largest = 0;
+    for (; i < text.size(); ++i) largest = std::max(largest, offset(bytes[i]));
+    return largest <= kLargestGood;
 }
 
 // Length of a leading "scheme:" (without the colon), or 0 when there is none.
@@ -42,34 +55,34 @@ std::size_t schemeLength(std::string_view text) {
 Parts split(std::string_view text) {
     Parts parts;
     if (const auto n = schemeLength(text); n > 0) {
-        parts.scheme = std::string(text.substr(0, n));
+        parts.scheme = text.substr(0, n);
         text.remove_prefix(n + 1);
     }
     if (const auto hash = text.find('#'); hash != std::string_view::npos) {
-        parts.fragment = std::string(text.substr(hash + 1));
+        parts.fragment = text.substr(hash + 1);
         text = text.substr(0, hash);
     }
     if (const auto mark = text.find('?'); mark != std::string_view::npos) {
-        parts.query = std::string(text.substr(mark + 1));
+        parts.query = text.substr(mark + 1);
         text = text.substr(0, mark);
     }
     if (text.starts_with("//")) {
         text.remove_prefix(2);
         const auto slash = text.find('/');
-        parts.authority = std::string(text.substr(0, slash));
-        text = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
+        parts.authority = text.substr(0, slash);
+        text = slash == std::string_view::npos ? text.substr(text.size()) : text.substr(slash);
     }
-    parts.path = std::string(text);
+    parts.path = text;
     return parts;
 }
 
 std::string join(const Parts& parts) {
     std::string out;
-    if (parts.scheme) out += *parts.scheme + ":";
-    if (parts.authority) out += "//" + *parts.authority;
+    if (parts.scheme) out.append(*parts.scheme).append(":");
+    if (parts.authority) out.append("//").append(*parts.authority);
     out += parts.path;
-    if (parts.query) out += "?" + *parts.query;
-    if (parts.fragment) out += "#" + *parts.fragment;
+    if (parts.query) out.append("?").append(*parts.query);
+    if (parts.fragment) out.append("#").append(*parts.fragment);
     return out;
 }
 
@@ -102,26 +115,28 @@ std::string removeDotSegments(std::string_view input) {
 }
 
 // RFC 3986, 5.2.3.
-std::string merge(const Parts& base, const std::string& relativePath) {
-    if (base.authority && base.path.empty()) return "/" + relativePath;
+std::string merge(const Parts& base, std::string_view relativePath) {
+    if (base.authority && base.path.empty()) return "/" + std::string(relativePath);
     const auto slash = base.path.rfind('/');
-    if (slash == std::string::npos) return relativePath;
-    return base.path.substr(0, slash + 1) + relativePath;
+    if (slash == std::string_view::npos) return std::string(relativePath);
+    return std::string(base.path.substr(0, slash + 1)).append(relativePath);
 }
 
 }  // namespace
 
 std::optional<Url> Url::parse(std::string_view text) {
     if (!hasOnlyPrintableAscii(text)) return std::nullopt;
-    Parts parts = split(text);
+    const Parts parts = split(text);
     if (!parts.scheme) return std::nullopt;
+    const auto spanOf = [&text](std::string_view part) {
+        return Span{static_cast<std::size_t>(part.data() - text.data()), part.size()};
+    };
 
     Url url;
-    url.text_ = std::string(text);
-    url.scheme_ = std::move(*parts.scheme);
-    url.path_ = std::move(parts.path);
-    url.query_ = std::move(parts.query);
-    url.fragment_ = std::move(parts.fragment);
+    url.scheme_ = std::string(*parts.scheme);
+    url.path_ = spanOf(parts.path);
+    if (parts.query) url.query_ = spanOf(*parts.query);
+    if (parts.fragment) url.fragment_ = spanOf(*parts.fragment);
     if (parts.authority) {
         std::string_view hostPort = *parts.authority;
         if (const auto at = hostPort.rfind('@'); at != std::string_view::npos) hostPort.remove_prefix(at + 1);
@@ -139,8 +154,9 @@ std::optional<Url> Url::parse(std::string_view text) {
             hostPort = hostPort.substr(0, colon);
         }
         url.host_ = std::string(hostPort);
-        url.authority_ = std::move(parts.authority);
+        url.authority_ = spanOf(*parts.authority);
     }
+    url.text_ = std::string(text);
     return url;
 }
 
@@ -158,21 +174,25 @@ bool Url::isReference(std::string_view text) {
 std::optional<Url> Url::resolve(const Url& base, std::string_view relative) {
     if (!hasOnlyPrintableAscii(relative)) return std::nullopt;
     const Parts ref = split(relative);
-    const Parts b{base.scheme_, base.authority_, base.path_, base.query_, base.fragment_};
+    const Parts b{base.scheme_, base.authority_ ? std::optional(base.view(*base.authority_)) : std::nullopt,
+                  base.path(), base.query(), base.fragment()};
 
     Parts target;
+    std::string path;  // the target's path when it is made anew
     target.fragment = ref.fragment;
     if (ref.scheme) {
         target.scheme = ref.scheme;
         target.authority = ref.authority;
-        target.path = removeDotSegments(ref.path);
+        path = removeDotSegments(ref.path);
+        target.path = path;
         target.query = ref.query;
         return parse(join(target));
     }
     target.scheme = b.scheme;
     if (ref.authority) {
         target.authority = ref.authority;
-        target.path = removeDotSegments(ref.path);
+        path = removeDotSegments(ref.path);
+        target.path = path;
         target.query = ref.query;
     } else {
         target.authority = b.authority;
@@ -180,7 +200,8 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view relative) {
             target.path = b.path;
             target.query = ref.query ? ref.query : b.query;
         } else {
-            target.path = removeDotSegments(ref.path.starts_with("/") ? ref.path : merge(b, ref.path));
+            path = ref.path.starts_with("/") ? removeDotSegments(ref.path) : removeDotSegments(merge(b, ref.path));
+            target.path = path;
             target.query = ref.query;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 // An absolute URL, parsed once by hand: "scheme://authority/path?query#fragment"
 // or "scheme:opaque". Components are kept as written (no case folding, no
-// percent-decoding); absoluteString() is the exact text given.
+// percent-decoding); absoluteString() is the exact text given. The path, query
+// and fragment are views into that one text, so a long address is held once.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +27,12 @@ public:
     const std::string& host() const { return host_; }
     bool hasHost() const { return !host_.empty(); }
     std::optional<int> port() const { return port_; }
-    const std::string& path() const { return path_; }
-    const std::optional<std::string>& query() const { return query_; }
-    const std::optional<std::string>& fragment() const { return fragment_; }
+    // Views into absoluteString(): valid while this URL lives.
+    std::string_view path() const { return view(path_); }
+    std::optional<std::string_view> query() const { return query_ ? std::optional(view(*query_)) : std::nullopt; }
+    std::optional<std::string_view> fragment() const {
+        return fragment_ ? std::optional(view(*fragment_)) : std::nullopt;
+    }
     const std::string& absoluteString() const { return text_; }
 
     // Case-insensitive scheme test, e.g. hasScheme("http").
@@ -37,14 +42,21 @@ public:
     bool operator==(const Url& other) const { return text_ == other.text_; }
 
 private:
+    // Where a component lies in text_.
+    struct Span {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    std::string_view view(Span span) const { return std::string_view(text_).substr(span.offset, span.length); }
+
     std::string text_;
     std::string scheme_;
-    std::optional<std::string> authority_;  // raw text between "//" and the path
+    std::optional<Span> authority_;  // raw text between "//" and the path
     std::string host_;
     std::optional<int> port_;
-    std::string path_;
-    std::optional<std::string> query_;
-    std::optional<std::string> fragment_;
+    Span path_;
+    std::optional<Span> query_;
+    std::optional<Span> fragment_;
 };
 
 // Decodes %XX escapes; nullopt on a malformed escape.
