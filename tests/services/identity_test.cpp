@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "app/Globals.h"
@@ -35,12 +36,19 @@ protected:
     }
     void TearDown() override {
         Keychain::setShared(nullptr);
+        keychain_.reset();  // its last writes end here
         TVKUser::resetShared();
         fs::remove_all(dir_);
     }
 
     std::optional<std::string> stored() const { return keychain_->read(kDeviceIdService, kDeviceIdAccount); }
     void store(const std::string& bytes) { keychain_->write(bytes, kDeviceIdService, kDeviceIdAccount); }
+    // Changes the file by hand only after the keychain's own writes are in it.
+    void replaceFile(const std::function<void()>& change) {
+        keychain_->flush();
+        fs::remove_all(keychain_->file());
+        change();
+    }
 
     fs::path dir_;
     std::shared_ptr<Keychain> keychain_;
@@ -98,22 +106,17 @@ TEST_F(IdentityTest, AbsentItemsAreReplacedByANewIdentifier) {
         {"empty data", [this] { store(""); }},
         {"not UTF-8", [this] { store("\xff\xfe\xfd"); }},
         {"file that is no keychain", [this] { std::ofstream(keychain_->file()) << "{{ garbage"; }},
-        {"file that is a folder", [this] {
-             fs::remove(keychain_->file());
-             fs::create_directory(keychain_->file());
-         }},
+        {"file that is a folder", [this] { fs::create_directory(keychain_->file()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(keychain_->file());
-        c.prepare();
+        replaceFile(c.prepare);
         const auto id = TVKUser().getUUID();
         ASSERT_TRUE(id);
         EXPECT_TRUE(isUpperCaseUuid(*id)) << *id;
     }
     // Where the file can be written again the new identifier is kept.
-    fs::remove_all(keychain_->file());
-    store("");
+    replaceFile([this] { store(""); });
     const auto id = TVKUser().getUUID();
     EXPECT_EQ(stored(), id);
 }
@@ -140,6 +143,7 @@ class KeychainPlacementTest : public testsupport::TestDevice {};
 TEST_F(KeychainPlacementTest, TheKeychainFileIsPrivateInsideTheDataFolder) {
     launch();
     idle();
+    Keychain::shared()->flush();
     const auto file = Keychain::shared()->file();
     const auto relative = fs::relative(file, dataDir());
     EXPECT_FALSE(relative.empty());

@@ -29,6 +29,14 @@ void keepPrivate(const std::filesystem::path& file) {
     else log("Keychain: " + file.string() + " is open to others and cannot be made private");
 }
 
+std::optional<Json> parseItems(std::string_view document) {
+    const Json parsed = Json::parse(document, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    const auto items = parsed.find("items");
+    if (items == parsed.end() || !items->is_array()) return std::nullopt;
+    return *items;
+}
+
 std::optional<Json> loadItems(const std::filesystem::path& file) {
     const FileContents contents = readWholeFile(file);
     if (contents.status == ReadStatus::Missing) return Json::array();
@@ -39,11 +47,7 @@ std::optional<Json> loadItems(const std::filesystem::path& file) {
     }
     if (contents.status == ReadStatus::Failed) return std::nullopt;
     keepPrivate(file);
-    const Json parsed = Json::parse(contents.bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    const auto items = parsed.find("items");
-    if (items == parsed.end() || !items->is_array()) return std::nullopt;
-    return *items;
+    return parseItems(contents.bytes);
 }
 
 bool matches(const Json& item, const std::string& service, const std::string& account) {
@@ -60,13 +64,12 @@ std::size_t eraseItems(Json& items, const std::string& service, const std::strin
     return before - items.size();
 }
 
-bool saveItems(const std::filesystem::path& file, const Json& items) {
-    const Json document = {{"version", 1}, {"items", items}};
-    std::string error;
-    if (writeFileAtomically(file, document.dump(), kKeychainFileMode, &error)) return true;
-    log("Keychain: cannot save: " + error);
-    return false;
+// The items a change not yet in the file left, or else the file's.
+std::optional<Json> itemsOf(const std::string* unsavedDocument, const std::filesystem::path& file) {
+    return unsavedDocument ? parseItems(*unsavedDocument) : loadItems(file);
 }
+
+std::string documentOf(const Json& items) { return Json{{"version", 1}, {"items", items}}.dump(); }
 
 ProcessWide<std::shared_ptr<Keychain>>& sharedKeychain() {
     static ProcessWide<std::shared_ptr<Keychain>> shared;
@@ -75,7 +78,8 @@ ProcessWide<std::shared_ptr<Keychain>>& sharedKeychain() {
 
 }  // namespace
 
-Keychain::Keychain(std::filesystem::path file) : file_(std::move(file)) {}
+Keychain::Keychain(std::filesystem::path file)
+    : file_(std::move(file)), writer_(file_, kKeychainFileMode, "Keychain") {}
 
 std::shared_ptr<Keychain> Keychain::shared() {
     return sharedKeychain().update([](std::shared_ptr<Keychain>& keychain) {
@@ -86,9 +90,22 @@ std::shared_ptr<Keychain> Keychain::shared() {
 
 void Keychain::setShared(std::shared_ptr<Keychain> keychain) { sharedKeychain().set(std::move(keychain)); }
 
+const std::string* Keychain::unsavedDocument() const {
+    // Once its write finished, the file is what counts again (also when the write failed).
+    if (unsaved_ && writer_.finished(unsavedTicket_)) unsaved_.reset();
+    return unsaved_ ? &*unsaved_ : nullptr;
+}
+
+void Keychain::save(std::string document) {
+    unsavedTicket_ = writer_.replace(document);
+    unsaved_ = std::move(document);
+}
+
+void Keychain::flush() { writer_.flush(); }
+
 std::optional<std::string> Keychain::read(const std::string& service, const std::string& account) const {
     std::lock_guard lock(mutex_);
-    const auto items = loadItems(file_);
+    const auto items = itemsOf(unsavedDocument(), file_);
     if (!items) return std::nullopt;
     for (const auto& item : *items) {
         if (!matches(item, service, account)) continue;
@@ -103,7 +120,7 @@ std::optional<std::string> Keychain::read(const std::string& service, const std:
 
 bool Keychain::write(const std::string& text, const std::string& service, const std::string& account) {
     std::lock_guard lock(mutex_);
-    auto items = loadItems(file_);
+    auto items = itemsOf(unsavedDocument(), file_);
     if (!items) {
         // An unreadable file may be a permissions problem we must not paper over.
         if (readWholeFile(file_).status == ReadStatus::Failed) {
@@ -115,14 +132,16 @@ bool Keychain::write(const std::string& text, const std::string& service, const 
     }
     eraseItems(*items, service, account);
     items->push_back({{"service", service}, {"account", account}, {"data", base64Encode(text)}});
-    return saveItems(file_, *items);
+    save(documentOf(*items));
+    return true;
 }
 
 bool Keychain::remove(const std::string& service, const std::string& account) {
     std::lock_guard lock(mutex_);
-    auto items = loadItems(file_);
+    auto items = itemsOf(unsavedDocument(), file_);
     if (!items || eraseItems(*items, service, account) == 0) return false;
-    return saveItems(file_, *items);
+    save(documentOf(*items));
+    return true;
 }
 
 }  // namespace platform::store

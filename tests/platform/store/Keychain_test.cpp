@@ -1,6 +1,8 @@
 #include "platform/store/Keychain.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +36,7 @@ TEST_F(KeychainTest, WriteReadReplaceRemove) {
     EXPECT_EQ(keychain.read("svc2", "alice"), "other");
 
     // A second instance on the same file sees the same items exactly once.
+    keychain.flush();
     const auto document = nlohmann::json::parse(testing::readText(file));
     EXPECT_EQ(document["items"].size(), 3u);
     EXPECT_EQ(Keychain(file).read("svc", "alice"), "second");
@@ -46,8 +49,10 @@ TEST_F(KeychainTest, WriteReadReplaceRemove) {
 
 TEST_F(KeychainTest, FileIsPrivateAndHoldsNoPlainSecrets) {
     ASSERT_TRUE(keychain.write("old", "svc", "alice"));
+    keychain.flush();
     ::chmod(file.c_str(), 0644);
     ASSERT_TRUE(keychain.write("hunter2-secret", "svc", "alice"));
+    keychain.flush();
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_EQ(testing::entriesIn(temp.path()), 1u) << "temporary file left behind";
     EXPECT_EQ(testing::readText(file).find("hunter2-secret"), std::string::npos);
@@ -61,6 +66,7 @@ TEST_F(KeychainTest, ReadRefusesEmptyNonTextAndDamagedItems) {
     const auto item = [](const char* account, nlohmann::json data) {
         return nlohmann::json{{"service", "svc"}, {"account", account}, {"data", data}};
     };
+    keychain.flush();
     const nlohmann::json document = {
         {"items",
          {item("binary", base64Encode(std::string("\xff\xfe\x00", 3))), item("badbase64", "@@@@"),
@@ -79,12 +85,14 @@ TEST_F(KeychainTest, MalformedFileReadsAsNothingAndIsReplacedOnWrite) {
         EXPECT_FALSE(keychain.remove("svc", "alice")) << content;
         ASSERT_TRUE(keychain.write("fresh", "svc", "alice")) << content;
         EXPECT_EQ(keychain.read("svc", "alice"), "fresh") << content;
+        keychain.flush();
     }
 }
 
 TEST_F(KeychainTest, UnreadableFileIsNotOverwritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     ASSERT_TRUE(keychain.write("keep", "svc", "alice"));
+    keychain.flush();
     ::chmod(file.c_str(), 0);
     EXPECT_FALSE(keychain.read("svc", "alice"));
     EXPECT_FALSE(keychain.write("new", "svc", "bob"));
@@ -98,18 +106,55 @@ TEST_F(KeychainTest, AFifoIsNeverReadCountsAsAbsentAndIsReplacedOnWrite) {
     EXPECT_FALSE(keychain.read("svc", "alice"));
     EXPECT_EQ(Log::shared().lines().size(), 1u);
     ASSERT_TRUE(keychain.write("new", "svc", "alice"));
+    keychain.flush();
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_EQ(keychain.read("svc", "alice"), "new");
 }
 
 TEST_F(KeychainTest, AFileOthersMayReadIsMadePrivateWithALogLine) {
     ASSERT_TRUE(keychain.write("secret", "svc", "alice"));
+    keychain.flush();
     ::chmod(file.c_str(), 0644);
     Log::reset();
     EXPECT_EQ(keychain.read("svc", "alice"), "secret");
     EXPECT_EQ(modeOf(file), 0600u);
     ASSERT_EQ(Log::shared().lines().size(), 1u);
     EXPECT_NE(Log::shared().lines()[0].find("0600"), std::string::npos);
+}
+
+// Writes reach the file on the keychain's own thread: a read sees a change at once,
+// and every change, in order, is in the file once the keychain is gone.
+TEST_F(KeychainTest, ChangesAreSeenAtOnceAndAllReachTheFileByTheEnd) {
+    {
+        Keychain writer(file);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(writer.write("v" + std::to_string(i), "svc", "alice"));
+            ASSERT_EQ(writer.read("svc", "alice"), "v" + std::to_string(i));
+        }
+        ASSERT_TRUE(writer.write("bob's", "svc", "bob"));
+        EXPECT_TRUE(writer.remove("svc", "bob"));
+        EXPECT_FALSE(writer.read("svc", "bob"));
+    }
+    EXPECT_EQ(Keychain(file).read("svc", "alice"), "v49");
+    EXPECT_FALSE(Keychain(file).read("svc", "bob"));
+    EXPECT_EQ(testing::entriesIn(temp.path()), 1u) << "temporary file left behind";
+}
+
+// A write that cannot reach the disk costs one log line; the keychain goes on.
+TEST_F(KeychainTest, AWriteThatCannotReachTheDiskIsLoggedAndTheNextOneLands) {
+    std::filesystem::create_directory(file);  // nothing, not even root, renames a file over it
+    ASSERT_TRUE(keychain.write("lost", "svc", "alice"));
+    keychain.flush();
+    const auto lines = Log::shared().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Keychain: cannot save"); }),
+              1);
+    EXPECT_FALSE(keychain.read("svc", "alice"));
+
+    std::filesystem::remove(file);
+    ASSERT_TRUE(keychain.write("kept", "svc", "alice"));
+    keychain.flush();
+    EXPECT_EQ(Keychain(file).read("svc", "alice"), "kept");
 }
 
 TEST_F(KeychainTest, SharedDefaultsToTheLibraryFolder) {
