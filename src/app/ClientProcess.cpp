@@ -20,6 +20,7 @@
 #include "platform/store/Bundle.h"
 #include "platform/store/Keychain.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/store/Uuid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/web/RequestRules.h"
@@ -58,6 +59,7 @@ void resetProcessWideState(bool manualClock) {
     platform::net::UrlCache::setShared(nullptr);
     platform::store::UserDefaults::setStandard(std::make_shared<platform::store::UserDefaults>());
     platform::store::Keychain::setShared(nullptr);
+    platform::store::setUuidRandomSource(nullptr);
     services::QLBShare::resetShared();
     TVKReachabilityWatcher::resetShared();
     TVKUser::resetShared();

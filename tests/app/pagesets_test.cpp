@@ -227,6 +227,51 @@ TEST_F(PageSetsTest, OnlyTheHomeTabLoadsWhenTheLaunchPageGivesWayToTheTabs) {
     EXPECT_EQ(tabPage(2)->webView()->documentUrl(), site("/home/index.html"));
 }
 
+// Every navigation bar of both sets has the one look: white title with a white
+// shadow at no offset in STHeitiSC-Medium 20, and the red tint from system 7
+// on, the bar image before it.
+TEST_F(PageSetsTest, EveryBarOfBothSetsHasTheOneLook) {
+    struct Case {
+        const char* name;
+        const char* model;
+        const char* systemVersion;
+        bool tint;
+    };
+    const Case cases[] = {
+        {"launch set, system 8", "iPhone", "8.1.2", true},
+        {"launch set, system 6", "iPhone", "6.1.3", false},
+        {"tab set, system 7", "iPhone Simulator", "7.0", true},
+        {"tab set, system 6", "iPhone Simulator", "6.1.3", false},
+    };
+    const ui::Colour white{1, 1, 1, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        DeviceInfo::current().systemVersion = c.systemVersion;
+        launch(c.model);
+        idle();
+        std::vector<std::shared_ptr<ui::NavigationController>> navs;
+        if (delegate()->tabBarController) navs.assign(delegate()->navTabItems.begin(), delegate()->navTabItems.end());
+        else navs.push_back(delegate()->launchItem);
+        for (const auto& nav : navs) {
+            ASSERT_TRUE(nav);
+            const auto& bar = nav->navigationBar();
+            EXPECT_EQ(bar.titleColour, white);
+            EXPECT_EQ(bar.titleShadowColour, white);
+            EXPECT_EQ(bar.titleShadowOffsetX, 0);
+            EXPECT_EQ(bar.titleShadowOffsetY, 0);
+            EXPECT_EQ(bar.titleFont, "STHeitiSC-Medium");
+            EXPECT_EQ(bar.titleFontSize, 20);
+            if (c.tint) EXPECT_EQ(bar.barTintColour, (ui::Colour{239.0 / 255, 59.0 / 255, 62.0 / 255, 1}));
+            else EXPECT_FALSE(bar.barTintColour);
+            EXPECT_EQ(bar.backgroundImage, c.tint ? std::nullopt : std::optional<std::string>("navbg.png"));
+            // The launch page hides its bar; a tab root shows it.
+            EXPECT_EQ(bar.hidden, nav == delegate()->launchItem);
+        }
+    }
+}
+
 TEST_F(PageSetsTest, DeviceFactsShapeTheBars) {
     struct Case {
         const char* name;

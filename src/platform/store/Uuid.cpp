@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <sys/random.h>
 
+#include "platform/core/ProcessWide.h"
+
 namespace platform::store {
 namespace {
 
@@ -20,9 +22,19 @@ bool fillFromSystem(std::span<std::uint8_t> buffer) {
     return true;
 }
 
+ProcessWide<RandomFill>& randomSource() {
+    static ProcessWide<RandomFill> source;
+    return source;
+}
+
 }  // namespace
 
-std::optional<std::string> createUuidString() { return createUuidString(fillFromSystem); }
+void setUuidRandomSource(RandomFill fill) { randomSource().set(std::move(fill)); }
+
+std::optional<std::string> createUuidString() {
+    const RandomFill fill = randomSource().get();
+    return createUuidString(fill ? fill : RandomFill(fillFromSystem));
+}
 
 std::optional<std::string> createUuidString(const RandomFill& fill) {
     std::array<std::uint8_t, 16> bytes{};

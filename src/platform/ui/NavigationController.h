@@ -7,11 +7,13 @@
 
 namespace platform::ui {
 
+// Until the app sets its title attributes the bar has the platform's own look:
+// black title, a faint dark shadow one point above it, the system font.
 struct NavigationBar {
     bool hidden = false;
-    Colour titleColour{1, 1, 1, 1};
-    Colour titleShadowColour{1, 1, 1, 1};
-    double titleShadowOffsetX = 0, titleShadowOffsetY = 0;
+    Colour titleColour{0, 0, 0, 1};
+    Colour titleShadowColour{0, 0, 0, 0.5};
+    double titleShadowOffsetX = 0, titleShadowOffsetY = -1;
     std::string titleFont;
     double titleFontSize = 0;
     std::optional<Colour> barTintColour;
