@@ -11,25 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/web/HostRule.h"
 #include "support/CaseName.h"
 
 namespace {
 
 using web::DomainList;
 using Entries = std::vector<std::string>;
-
-// The matching rule written as a plain scan of the host for the entry: the
-// reference the hash-set lookup must agree with.
-bool scanMatches(std::string_view entry, std::string_view host) {
-    if (entry.empty()) return false;
-    for (auto pos = host.find(entry); pos != std::string_view::npos; pos = host.find(entry, pos + 1)) {
-        const auto end = pos + entry.size();
-        const bool startsOnLabel = pos == 0 || host[pos - 1] == '.';
-        const bool endsOnLabel = end == host.size() || host[end] == '.';
-        if (startsOnLabel && endsOnLabel) return true;
-    }
-    return false;
-}
 
 struct MatchCase {
     const char* name;
@@ -41,10 +29,12 @@ struct MatchCase {
 
 class DomainMatch : public testing::TestWithParam<MatchCase> {};
 
+// The client's list and the browser engine's own copy of the rule (its web
+// process extension cannot call into the client) give the same answers.
 TEST_P(DomainMatch, MatchesOnLabelBoundariesOnly) {
     const auto& c = GetParam();
     EXPECT_EQ(DomainList({c.entry}).allows(c.host), c.matches) << c.entry << " in " << c.host;
-    EXPECT_EQ(scanMatches(c.entry, c.host), c.matches);
+    EXPECT_EQ(platform::web::hostEntryMatches(c.entry, c.host), c.matches) << c.entry << " in " << c.host;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,12 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"entry_longer_than_label", "aa", "aaa", false},
                     MatchCase{"entry_with_dots", ".com", "a..com", true},
                     MatchCase{"entry_ending_in_dot", "com.", "a.com.", true},
-                    MatchCase{"host_ending_in_dot", "com", "a.com.", true}),
+                    MatchCase{"host_ending_in_dot", "com", "a.com.", true},
+                    MatchCase{"entry_glued_to_a_longer_label", "vendor.com", "vendor.community", false},
+                    MatchCase{"entry_starting_with_a_dot", ".com", "a.com", false},
+                    MatchCase{"entry_of_inner_labels", "a.b", "x.a.b.y", true},
+                    MatchCase{"empty_label_before_entry", "b", "a..b", true},
+                    MatchCase{"whole_address", "127.0.0.1", "127.0.0.1", true},
+                    MatchCase{"trailing_octets", "0.0.1", "127.0.0.1", true},
+                    MatchCase{"octet_cut_in_the_middle", "27.0.0.1", "127.0.0.1", false}),
     testsupport::CaseName());
 
 // Random hosts and lists over a tiny alphabet, so that dots, empty labels and
-// repeated labels all occur; the lookup must give the scan's answer every time.
-TEST(DomainListLookup, AgreesWithAPlainScanOnRandomHostsAndLists) {
+// repeated labels all occur; the list's lookup must give the answer of the
+// engine's plain scan every time.
+TEST(DomainListLookup, AgreesWithTheEnginesScanOnRandomHostsAndLists) {
     std::mt19937 random(7);
     const auto text = [&](int maxLength) {
         std::string s(std::uniform_int_distribution<int>(0, maxLength)(random), 'a');
@@ -84,7 +82,7 @@ TEST(DomainListLookup, AgreesWithAPlainScanOnRandomHostsAndLists) {
         Entries entries(std::uniform_int_distribution<int>(1, 4)(random));
         for (auto& e : entries) e = text(5);
         const auto host = text(12);
-        const bool expected = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return scanMatches(e, host); });
+        const bool expected = platform::web::hostAllowedBy(entries, host);
         ASSERT_EQ(DomainList(entries).allows(host), expected) << "host '" << host << "' entries '" << entries[0] << "'...";
     }
 }

@@ -40,29 +40,24 @@ protected:
     FilteredWebCache cache_{1024 * 1024, 0, std::nullopt};
 };
 
-TEST_F(FilterLookupTest, AnEntryMatchesOnLabelBoundariesOnly) {
+// How an entry matches a host is the domain list's rule (its own suite holds the
+// table); here the cache applies the current list to the request's host.
+TEST_F(FilterLookupTest, HostsTheListBlocksGetTheBlankAnswerOthersTheCachesOwn) {
     struct Case {
         const char* list;
         const char* host;
         bool allowed;
     };
     const Case cases[] = {
-        {"vendor.com", "vendor.com", true},
         {"vendor.com", "m.vendor.com", true},
-        {"vendor.com", "vendor.com.cn", true},
-        {"vendor.com", "a.b.vendor.com.cn", true},
         {"vendor.com", "evilvendor.com", false},
-        {"vendor.com", "vendor.comevil.net", false},
-        {"vendor.com", "vendor.co", false},
-        {"vendor.com", "M.VENDOR.COM", false},
-        {"vendor.com", "other.net", false},
         {"other.net&vendor.com", "m.vendor.com", true},
-        {"vendor.com\n", "m.vendor.com", false},
-        {" vendor.com", "m.vendor.com", false},
+        {"other.net&vendor.com", "third.org", false},
+        // The host as the address writes it: no case folding on the way.
+        {"vendor.com", "M.VENDOR.COM", false},
+        // An empty fetched text, or one of empty entries, blocks every host.
         {"", "m.vendor.com", false},
         {"&&", "m.vendor.com", false},
-        {"0.0.1", "127.0.0.1", true},
-        {"27.0.0.1", "127.0.0.1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " / " + c.host);

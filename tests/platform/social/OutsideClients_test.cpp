@@ -7,31 +7,24 @@
 namespace platform::social {
 namespace {
 
-TEST(StatisticsClient, KeepsStartUpSettingsAndMasksTheKey) {
+// The console's view of the client: every setting on a line of its own, the
+// key only as whether it is set and its length.
+TEST(StatisticsClient, StateLinesShowEverySettingAndNeverTheKey) {
     StatisticsClient::reset();
     auto& stats = StatisticsClient::shared();
+    EXPECT_EQ(stats.stateLines(), (std::vector<std::string>{
+                                      "crash log: on", "channel id: (null)", "report policy: batch", "debug output: off",
+                                      "wifi only: off", "session resume interval: 30.0 s", "started: no, key not set"}));
     stats.setCrashReportEnabled(false);
     stats.setChannelId("企业版");
     stats.setReportPolicy(ReportPolicy::OnceADay);
-    stats.setDebugOutput(false);
+    stats.setDebugOutput(true);
     stats.setWifiOnly(true);
     stats.setSessionResumeInterval(1);
     stats.startWithAppKey("a1b2c3d4e5");
-
-    const StatisticsSettings s = stats.settings();
-    EXPECT_FALSE(s.crashReportEnabled);
-    EXPECT_EQ(s.channelId, "企业版");
-    EXPECT_EQ(s.reportPolicy, ReportPolicy::OnceADay);
-    EXPECT_TRUE(s.wifiOnly);
-    EXPECT_DOUBLE_EQ(s.sessionResumeInterval, 1);
-    EXPECT_TRUE(s.started);
-    EXPECT_EQ(s.appKey.length, 10u);
-
-    std::string state;
-    for (const auto& line : stats.stateLines()) state += line + "\n";
-    EXPECT_EQ(state.find("a1b2"), std::string::npos);
-    EXPECT_NE(state.find("once a day"), std::string::npos);
-    EXPECT_NE(state.find("session resume interval: 1.0 s"), std::string::npos);
+    EXPECT_EQ(stats.stateLines(), (std::vector<std::string>{
+                                      "crash log: off", "channel id: 企业版", "report policy: once a day", "debug output: on",
+                                      "wifi only: on", "session resume interval: 1.0 s", "started: yes, key set (10 chars)"}));
 
     StatisticsClient::reset();
     EXPECT_FALSE(StatisticsClient::shared().settings().started);

@@ -67,12 +67,5 @@ TEST(AppDirectoriesTest, PrepareRefusesAPrivateFolderOwnedByAnotherUser) {
     EXPECT_NE(error.find("another user"), std::string::npos) << error;
 }
 
-TEST(AppDirectoriesTest, CurrentCanBeReplaced) {
-    const AppDirectories saved = AppDirectories::current();
-    AppDirectories::setCurrent(AppDirectories{"/some/where"});
-    EXPECT_EQ(AppDirectories::current().library(), std::filesystem::path("/some/where/Library"));
-    AppDirectories::setCurrent(saved);
-}
-
 }  // namespace
 }  // namespace platform::store

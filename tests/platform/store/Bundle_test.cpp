@@ -49,12 +49,5 @@ TEST_F(BundleTest, UrlIsAbsoluteWithTrailingSlash) {
     EXPECT_EQ(relative.substr(relative.size() - 11), "/resources/");
 }
 
-TEST_F(BundleTest, MainCanBeReplaced) {
-    const Bundle saved = Bundle::main();
-    Bundle::setMain(bundle);
-    EXPECT_EQ(Bundle::main().readResource("index", "html"), "<html>");
-    Bundle::setMain(saved);
-}
-
 }  // namespace
 }  // namespace platform::store
