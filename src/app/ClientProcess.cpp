@@ -95,8 +95,8 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     platform::store::Keychain::setShared(nullptr);
     if (config.modelName) platform::device::DeviceInfo::current().modelName = *config.modelName;
     services::setMobileSiteHost(settings->siteHost);
-    services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(),
-                                  "http://" + settings->mainHost + "/update/iphone.xml", settings->feedbackAppKey});
+    services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(), settings->updateDescriptionAddress(),
+                                  settings->feedbackAppKey, settings->fetchTimeoutSeconds});
     publishRequestRules();
 
     auto process = std::unique_ptr<ClientProcess>(new ClientProcess());

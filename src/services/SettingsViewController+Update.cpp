@@ -1,4 +1,6 @@
 // The update check of the settings screen.
+#include <algorithm>
+
 #include "app/UpdateInfo.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/runloop/GlobalQueue.h"
@@ -12,14 +14,16 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kUpdateTries = 3;
-constexpr double kUpdateFetchTimeoutSeconds = 10;
+// A try waits no longer than a background fetch may, and never above 10 s, so
+// the user waits half a minute at most for the three.
+constexpr double kMaxTryTimeoutSeconds = 10;
 
 // The update description, fetched again at once when nothing arrives; none after the last try.
-std::optional<std::string> fetchUpdateInfo(const std::string& address) {
+std::optional<std::string> fetchUpdateInfo(const std::string& address, double timeoutSeconds) {
     const auto url = platform::net::Url::parse(address);
     if (!url) return std::nullopt;
     for (int attempt = 0; attempt < kUpdateTries; ++attempt)
-        if (auto data = platform::net::UrlLoader::fetchData(*url, kUpdateFetchTimeoutSeconds)) return data;
+        if (auto data = platform::net::UrlLoader::fetchData(*url, timeoutSeconds)) return data;
     return std::nullopt;
 }
 
@@ -28,8 +32,10 @@ std::optional<std::string> fetchUpdateInfo(const std::string& address) {
 void SettingsViewController::checkUpdate() {
     ui::showPanel(view(), ui::ProgressPanel::Mode::Ring, "正在检查...");
     const auto weak = std::weak_ptr(std::static_pointer_cast<SettingsViewController>(shared_from_this()));
-    platform::dispatchGlobal([weak, address = services::serviceSettings().updateInfoAddress] {
-        auto data = fetchUpdateInfo(address);
+    const auto& settings = services::serviceSettings();
+    const double timeout = std::min(settings.fetchTimeoutSeconds, kMaxTryTimeoutSeconds);
+    platform::dispatchGlobal([weak, address = settings.updateInfoAddress, timeout] {
+        auto data = fetchUpdateInfo(address, timeout);
         platform::RunLoop::main().post([weak, data = std::move(data)] {
             if (const auto screen = weak.lock()) screen->fetchedUpdateInfo(data);
         });

@@ -164,6 +164,20 @@ TEST_F(SettingsTest, ANewerVersionShowsTheAlertAndHidesTheCheckingPanelAtOnce) {
     EXPECT_FALSE(ui::topPanel(*screen->view()));
 }
 
+// The description has one address: with the https scheme set, the screen's
+// check goes out over TLS like the activation's, never in the clear (the test
+// site speaks plain HTTP only, so no fetch of it may arrive there).
+TEST_F(SettingsTest, TheUpdateCheckTakesTheConfiguredScheme) {
+    // A TLS hello to the plain site waits for an answer that never comes.
+    settingsChanges_ = {{"updateScheme", "https"}, {"fetchTimeoutSeconds", 0.3}};
+    const auto screen = open();
+    ASSERT_TRUE(screen);
+    tap(screen, 2);
+    idle();
+    EXPECT_EQ(server_->requestCount("/update/iphone.xml"), 0u);
+    EXPECT_EQ(panelText(screen), "当前应用已是最新版本");
+}
+
 struct NotNewerCase {
     std::string name;
     testsupport::Reply reply;
