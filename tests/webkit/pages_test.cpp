@@ -1,66 +1,30 @@
 // The client on the WebKit engine, end to end: real pages from the loopback
 // server run their own scripts, reach the bridge and hear the client's answers.
-#include <chrono>
-#include <functional>
 #include <set>
 
-#include "support/TestDevice.h"
 #include "platform/device/ReachabilityMonitor.h"
-#include "platform/runloop/RunLoop.h"
 #include "platform/social/ShareServiceClient.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/web/webkit/WebKitRuntime.h"
 #include "services/TVKReachabilityWatcher.h"
+#include "webkit/WebKitPageTest.h"
 
 namespace testsupport {
 namespace {
 
-class WebKitPagesTest : public TestDevice {
+class WebKitPagesTest : public WebKitPageTest {
 protected:
-    void SetUp() override {
-        TestDevice::SetUp();
-        std::string error;
-        if (!platform::web::webkit::installWebKitEngine(error, {.script = 5.0, .load = 15.0})) GTEST_SKIP() << error;
-    }
-
-    // The home page of the test site, with a script.
-    void homePage(const std::string& script, const std::string& body = "") {
-        Reply reply;
-        reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>" + script + "</script></head><body>" +
-                     body + "</body></html>";
-        server_->route("/home/index.html", reply);
-    }
-
-    // Runs the main loop (WebKit included) until `done` holds or 15 s pass.
-    bool waitFor(const std::function<bool()>& done) {
-        auto& loop = platform::RunLoop::main();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            loop.runPending();
-            if (done()) return true;
-            loop.waitForWork(0.05);
-        }
-        return done();
-    }
-
-    std::shared_ptr<QLBWebViewController> launchHome() {
-        launch("iPhone Simulator");
-        auto home = tabPage(2);
-        EXPECT_TRUE(waitFor([&] { return home->webView()->documentUrl() == site("/home/index.html"); }));
-        return home;
-    }
-
-    static bool ranWithResult(QLBWebViewController& page, const std::string& script, const std::string& result) {
-        const auto& scripts = page.webView()->evaluatedScripts();
-        const auto& results = page.webView()->scriptResults();
-        for (std::size_t i = 0; i < scripts.size(); ++i)
-            if (scripts[i] == script && results[i] == result) return true;
-        return false;
-    }
-
     static platform::social::ShareServiceClient& client() { return platform::social::ShareServiceClient::shared(); }
 };
+
+TEST_F(WebKitPagesTest, WaitingForIdleWaitsForARequestedPageFromTheRequestOn) {
+    // The answer comes late: the load is still waiting for WebKit to start it when the launch returns.
+    server_->route("/home/index.html",
+                   Reply{.body = document("", "slow"), .behaviour = Behaviour::Stall, .stallSeconds = 1.0});
+    launch("iPhone Simulator");
+    idle();
+    EXPECT_TRUE(shows(*tabPage(2), "/home/index.html"));
+}
 
 TEST_F(WebKitPagesTest, PageScriptCopiesTextToThePasteboardThroughTheBridge) {
     homePage("onload = function() { location.href = 'qlbcallback://copytxt?txt=' + encodeURIComponent('商品 & \"more\"'); };");

@@ -110,6 +110,13 @@ bool LoopbackServer::waitForRequests(std::size_t count, double timeoutSeconds) c
                              [&] { return requests_.size() >= count; });
 }
 
+bool LoopbackServer::waitForRequest(std::string_view path, double timeoutSeconds) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] {
+        return std::any_of(requests_.begin(), requests_.end(), [&](const RecordedRequest& request) { return request.path() == path; });
+    });
+}
+
 void LoopbackServer::acceptLoop() {
     for (;;) {
         pollfd fds[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};

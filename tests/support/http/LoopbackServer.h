@@ -78,6 +78,8 @@ public:
     std::size_t connectionCount() const { return connections_accepted_.load(); }
     // True once at least `count` requests have arrived.
     bool waitForRequests(std::size_t count, double timeoutSeconds) const;
+    // True once a request for `path` (without the query) has arrived.
+    bool waitForRequest(std::string_view path, double timeoutSeconds) const;
 
 private:
     void acceptLoop();

@@ -2,6 +2,7 @@
 
 #include <webkit/webkit.h>
 
+#include <charconv>
 #include <chrono>
 
 #include "platform/core/Log.h"
@@ -55,6 +56,13 @@ std::string requestUri(WebKitPolicyDecision* decision) {
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     return uri ? uri : "";
+}
+
+// Seconds as the shortest text that reads back the same ("2", "1.5"), in any locale.
+std::string secondsText(double seconds) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
+    return std::string(text, end);
 }
 
 struct PendingScript {
@@ -141,35 +149,49 @@ void WebKitEngine::onDecidePolicy(WebKitPolicyDecision* decision, bool newWindow
     queue([this, pending, newWindow] {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(pending->get()));
         const std::string uri = requestUri(pending->get());
-        const auto url = net::Url::parse(uri);
-        if (!url) {
-            log("refused a page navigation to an address that does not parse");
-            return;
-        }
         // A frame's navigation names its frame; the main frame's does not.
         const bool mainFrame = newWindow || webkit_navigation_action_get_frame_name(action) == nullptr;
-        const auto type = static_cast<NavigationType>(webkit_navigation_action_get_navigation_type(action));
-        // The rules in force when a load starts decide its requests.
-        WebKitRuntime::shared().pushRules();
-        if (!client_.decidePolicy(net::UrlRequest{*url}, type, mainFrame)) return;
-        if (newWindow) {
-            log("a page asked for a new window; pages open no windows: " + uri);
-            return;
+        const bool requested = mainFrame && requestedUri_ == uri;
+        if (requested) requestedUri_.reset();
+        if (letThrough(action, newWindow, uri, mainFrame)) {
+            pending->use();
+        } else if (requested && !loading_) {
+            // The load we were asked for ends here, before it started.
+            stopLoadTimer();
+            endCountedLoad();
         }
-        const bool web = url->hasScheme("http") || url->hasScheme("https");
-        const bool own = ownDocument_ && *ownDocument_ == uri;
-        const bool blank = uri == kBlankDocument || (!mainFrame && url->hasScheme("data"));
-        if (url->hasScheme("file") && !own) {
-            log("refused a page navigation to a local file: " + uri);
-            return;
-        }
-        if (!web && !own && !blank) {
-            log("refused a page navigation to a non-web address: " + url->scheme() + ":");
-            return;
-        }
-        if (mainFrame) mainDocumentUrl_ = uri;
-        pending->use();
     });
+}
+
+bool WebKitEngine::letThrough(WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame) {
+    const auto url = net::Url::parse(uri);
+    if (!url) {
+        log("refused a page navigation to an address that does not parse");
+        return false;
+    }
+    const auto type = static_cast<NavigationType>(webkit_navigation_action_get_navigation_type(action));
+    // The rules in force when a load starts decide its requests.
+    WebKitRuntime::shared().pushRules();
+    if (!client_.decidePolicy(net::UrlRequest{*url}, type, mainFrame)) return false;
+    if (newWindow) {
+        log("a page asked for a new window; pages open no windows: " + uri);
+        return false;
+    }
+    const bool web = url->hasScheme("http") || url->hasScheme("https");
+    const bool own = ownDocument_ && *ownDocument_ == uri;
+    const bool blank = uri == kBlankDocument || (!mainFrame && url->hasScheme("data"));
+    if (url->hasScheme("file") && !own) {
+        log("refused a page navigation to a local file: " + uri);
+        return false;
+    }
+    if (!web && !own && !blank) {
+        log("refused a page navigation to a non-web address: " + url->scheme() + ":");
+        return false;
+    }
+    if (mainFrame) mainDocumentUrl_ = uri;
+    // Our own document is let through once; the end of an earlier load must not clear it first.
+    if (own) ownDocument_.reset();
+    return true;
 }
 
 void WebKitEngine::onLoadEvent(int event) {
@@ -214,7 +236,6 @@ void WebKitEngine::loadStartedTask() {
 void WebKitEngine::loadEndedTask() {
     loading_ = false;
     stopLoadTimer();
-    ownDocument_.reset();
     if (!failed_) client_.loadFinished();
     endCountedLoad();
 }
@@ -249,13 +270,25 @@ void WebKitEngine::startLoadTimer() {
     stopLoadTimer();
     const auto ms = static_cast<guint>(WebKitRuntime::shared().timeouts().load * 1000.0);
     loadTimer_ = g_timeout_add(ms, +[](gpointer data) -> gboolean {
-        auto* self = static_cast<WebKitEngine*>(data);
-        self->loadTimer_ = 0;
-        self->timedOut_ = true;
-        log("page load timed out: " + self->mainDocumentUrl_.value_or(""));
-        webkit_web_view_stop_loading(self->view_);
+        static_cast<WebKitEngine*>(data)->loadTimedOut();
         return G_SOURCE_REMOVE;
     }, this);
+}
+
+void WebKitEngine::loadTimedOut() {
+    loadTimer_ = 0;
+    timedOut_ = true;
+    const bool started = loading_;
+    const std::string address = started ? mainDocumentUrl_.value_or("") : requestedUri_.value_or("");
+    log("page load timed out: " + address);
+    webkit_web_view_stop_loading(view_);
+    if (started) return;  // WebKit reports the stopped load as failed
+    // A load asked for that never started: nothing else will report it.
+    requestedUri_.reset();
+    queue([this, address] {
+        endCountedLoad();
+        client_.loadFailed({net::kTimedOut, "timed out", address});
+    });
 }
 
 void WebKitEngine::stopLoadTimer() {
@@ -269,22 +302,45 @@ void WebKitEngine::endCountedLoad() {
     RunLoop::main().endBackgroundWork();
 }
 
+void WebKitEngine::beginRequestedLoad(std::string uri) {
+    // Waiting for idle waits from the request on, not only once WebKit starts the load.
+    requestedUri_ = std::move(uri);
+    if (!countedLoad_) {
+        RunLoop::main().beginBackgroundWork();
+        countedLoad_ = true;
+    }
+    if (!loading_) startLoadTimer();
+}
+
 void WebKitEngine::loadRequest(const net::UrlRequest& request) {
-    webkit_web_view_load_uri(view_, request.url.absoluteString().c_str());
+    ownDocument_.reset();
+    const std::string uri = request.url.absoluteString();
+    beginRequestedLoad(uri);
+    webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 void WebKitEngine::loadHTMLString(const std::string& html, const std::string& baseUrl) {
     ownDocument_ = baseUrl;
+    beginRequestedLoad(baseUrl);
     webkit_web_view_load_html(view_, html.c_str(), baseUrl.c_str());
 }
 
-void WebKitEngine::reload() { webkit_web_view_reload(view_); }
+void WebKitEngine::reload() {
+    const char* uri = webkit_web_view_get_uri(view_);
+    beginRequestedLoad(uri ? uri : "");
+    webkit_web_view_reload(view_);
+}
 
 void WebKitEngine::stopLoading() { webkit_web_view_stop_loading(view_); }
 
 bool WebKitEngine::canGoBack() const { return webkit_web_view_can_go_back(view_); }
 
-void WebKitEngine::goBack() { webkit_web_view_go_back(view_); }
+void WebKitEngine::goBack() {
+    auto* item = webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view_));
+    if (!item) return;
+    beginRequestedLoad(webkit_back_forward_list_item_get_uri(item));
+    webkit_web_view_go_back(view_);
+}
 
 std::size_t WebKitEngine::historyLength() const {
     auto* list = webkit_web_view_get_back_forward_list(view_);
@@ -299,7 +355,9 @@ std::size_t WebKitEngine::historyLength() const {
 
 bool WebKitEngine::navigate(const net::Url& url, NavigationType type) {
     if (type != NavigationType::Other) return false;
-    webkit_web_view_load_uri(view_, url.absoluteString().c_str());
+    const std::string uri = url.absoluteString();
+    beginRequestedLoad(uri);
+    webkit_web_view_load_uri(view_, uri.c_str());
     return true;
 }
 
@@ -343,7 +401,7 @@ std::string WebKitEngine::evaluateScript(const std::string& script) {
         // A script that never returns holds its web process: end it; the page then fails
         // like a crashed one and shows the offline page.
         g_cancellable_cancel(cancellable);
-        log("a page script did not answer within " + std::to_string(static_cast<int>(limit)) + " s; ending its web process");
+        log("a page script did not answer within " + secondsText(limit) + " s; ending its web process");
         webkit_web_view_terminate_web_process(view_);
     }
     g_object_unref(cancellable);

@@ -11,6 +11,7 @@
 
 struct _WebKitWebView;
 struct _WebKitPolicyDecision;
+struct _WebKitNavigationAction;
 
 namespace platform::web::webkit {
 
@@ -50,7 +51,11 @@ private:
     // Runs `work` as a main run loop task while this engine still exists.
     template <typename Work>
     void queue(Work work);
-    void decide(_WebKitPolicyDecision* decision, bool newWindow);
+    // The gate and the engine's own rules; true lets the navigation load.
+    bool letThrough(_WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame);
+    // Counts a load we were asked for as background work until it ends or is refused.
+    void beginRequestedLoad(std::string uri);
+    void loadTimedOut();
     void loadStartedTask();
     void loadEndedTask();
     void startLoadTimer();
@@ -70,8 +75,10 @@ private:
     bool blankLoading_ = false;  // the internal empty document is loading
     bool hasDocument_ = false;
     unsigned loadTimer_ = 0;
-    // The address of our own document from memory while it loads (its base).
+    // The address of our own document from memory until its navigation is let through (its base).
     std::optional<std::string> ownDocument_;
+    // The main frame address of the load we were asked for, until its navigation is decided.
+    std::optional<std::string> requestedUri_;
     std::optional<std::string> mainDocumentUrl_;
     std::optional<std::string> documentUrl_;
 };

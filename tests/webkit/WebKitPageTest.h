@@ -1,0 +1,88 @@
+#pragma once
+// The client on the WebKit engine against the loopback server: a test serves
+// real pages with their own scripts and runs the main loop (WebKit included)
+// until what it waits for holds. Every wait is bounded.
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "support/TestDevice.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/web/webkit/WebKitRuntime.h"
+
+namespace testsupport {
+
+class WebKitPageTest : public TestDevice {
+protected:
+    static constexpr platform::web::webkit::EngineTimeouts kTimeouts{.script = 5.0, .load = 15.0};
+
+    void SetUp() override {
+        TestDevice::SetUp();
+        useTimeouts(kTimeouts);
+    }
+
+    void TearDown() override {
+        // What the client logged tells why a page did not get where it should.
+        if (HasFailure())
+            for (const auto& line : logLines()) std::cerr << "  log: " << line << "\n";
+        TestDevice::TearDown();
+    }
+
+    // Starts the engine (once per process) with these time-outs for what follows.
+    void useTimeouts(platform::web::webkit::EngineTimeouts timeouts) {
+        std::string error;
+        if (!platform::web::webkit::installWebKitEngine(error, timeouts)) GTEST_SKIP() << error;
+    }
+
+    static std::string document(const std::string& script, const std::string& body = "") {
+        return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>" + script + "</script></head><body>" +
+               body + "</body></html>";
+    }
+
+    // The home page of the test site, with a script.
+    void homePage(const std::string& script, const std::string& body = "") {
+        server_->route("/home/index.html", Reply{.body = document(script, body)});
+    }
+
+    // Runs the main loop until `done` holds or `seconds` pass.
+    static bool waitFor(const std::function<bool()>& done, double seconds = 15.0) {
+        auto& loop = platform::RunLoop::main();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            loop.runPending();
+            if (done()) return true;
+            loop.waitForWork(0.05);
+        }
+        return done();
+    }
+
+    std::shared_ptr<QLBWebViewController> launchHome() {
+        launch("iPhone Simulator");
+        auto home = tabPage(2);
+        EXPECT_TRUE(waitFor([&] { return shows(*home, "/home/index.html"); }));
+        return home;
+    }
+
+    // The page shows the site's document at `path` and loads nothing more.
+    bool shows(QLBWebViewController& page, const std::string& path) const {
+        return page.webView()->documentUrl() == site(path) && !page.webView()->loading();
+    }
+
+    static bool showsOfflinePage(QLBWebViewController& page) {
+        const auto shown = page.webView()->documentUrl().value_or("");
+        return shown.starts_with("file:") && !page.webView()->loading();
+    }
+
+    static bool ranWithResult(QLBWebViewController& page, const std::string& script, const std::string& result) {
+        const auto& scripts = page.webView()->evaluatedScripts();
+        const auto& results = page.webView()->scriptResults();
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            if (scripts[i] == script && results[i] == result) return true;
+        return false;
+    }
+
+    bool loggedPart(const std::string& part) const { return logCount(part) > 0; }
+};
+
+}  // namespace testsupport
