@@ -33,7 +33,7 @@ bool runUntil(const std::function<bool()>& done, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.runPending();
+        loop.runOnePass();
         if (!done()) loop.waitForWork(0.05);
     }
     return true;

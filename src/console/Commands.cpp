@@ -32,7 +32,7 @@ void runFor(double seconds) {
     auto& loop = platform::RunLoop::main();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        loop.runPending();
+        loop.runOnePass();
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return;
         loop.waitForWork(left);

@@ -22,7 +22,7 @@ int Console::run(int fd, bool ownsFd, bool interactive) {
 
     if (interactive) out_ << kGreeting << '\n' << kPrompt << std::flush;
     for (;;) {
-        loop.runPending();
+        loop.runOnePass();
         if (!lines_.empty()) {
             const std::string line = std::move(lines_.front());
             lines_.pop_front();

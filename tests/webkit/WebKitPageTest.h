@@ -50,7 +50,7 @@ protected:
         auto& loop = platform::RunLoop::main();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
-            loop.runPending();
+            loop.runOnePass();
             if (done()) return true;
             loop.waitForWork(0.05);
         }

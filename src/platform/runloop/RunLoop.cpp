@@ -1,6 +1,7 @@
 #include "platform/runloop/RunLoop.h"
 
 #include <future>
+#include <limits>
 
 namespace platform {
 
@@ -87,12 +88,28 @@ void RunLoop::sleep(std::unique_lock<std::mutex>& lock, double seconds) {
 }
 
 std::size_t RunLoop::runPending() {
+    constexpr auto kAll = std::numeric_limits<std::size_t>::max();
+    return runQueued(kAll, kAll);
+}
+
+std::size_t RunLoop::runOnePass() {
+    std::size_t tasks = 0;
+    std::size_t timers = 0;
+    {
+        std::lock_guard lock(mutex_);
+        tasks = tasks_.size();
+        timers = timers_.size();
+    }
+    return runQueued(tasks, timers);
+}
+
+std::size_t RunLoop::runQueued(std::size_t maxTasks, std::size_t maxTimers) {
     std::size_t ran = 0;
     // The pump's ready events take their turn with the tasks, once per pass.
     if (auto pump = this->pump(); pump && pump->dispatchReady()) ++ran;
     for (;;) {
         Task task;
-        {
+        if (maxTasks > 0) {
             std::lock_guard lock(mutex_);
             if (!tasks_.empty()) {
                 task = std::move(tasks_.front());
@@ -100,11 +117,13 @@ std::size_t RunLoop::runPending() {
             }
         }
         if (task) {
+            --maxTasks;
             task();
             ++ran;
             continue;
         }
-        if (runOneDueTimer()) {
+        if (maxTimers > 0 && runOneDueTimer()) {
+            --maxTimers;
             ++ran;
             continue;
         }
@@ -116,15 +135,14 @@ bool RunLoop::runUntilIdle(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
-        runPending();
+        runOnePass();
         std::unique_lock lock(mutex_);
         if (tasks_.empty() && background_ == 0) {
             const auto next = timers_.nextDue();
             if (!next || *next > clock_->now()) return true;
-            continue;
         }
-        if (!tasks_.empty()) continue;
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!tasks_.empty() || background_ == 0) continue;
         const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         sleep(lock, std::min(left, 0.02));
     }

@@ -73,8 +73,14 @@ public:
     TimerId schedule(double delaySeconds, Task task);
     void cancel(TimerId id);
 
-    // Main thread only. Runs queued tasks and due timers; returns how many ran.
+    // Main thread only. Runs queued tasks and due timers, also those they queue,
+    // until none is left; returns how many ran.
     std::size_t runPending();
+    // Main thread only. One fair pass: the pump's ready events, then the tasks
+    // queued and the timers due when the pass began; what they queue waits for the
+    // next pass. So a source that keeps making work (a page reloading itself)
+    // cannot keep a caller from its own checks and deadline.
+    std::size_t runOnePass();
     // Runs until no task is queued, no timer is due and no background work is under way
     // (timers due later do not count), or until `timeoutSeconds` of real time have passed.
     bool runUntilIdle(double timeoutSeconds = 10.0);
@@ -94,6 +100,8 @@ public:
 
 private:
     bool runOneDueTimer();
+    // Runs up to `maxTasks` queued tasks and `maxTimers` due timers.
+    std::size_t runQueued(std::size_t maxTasks, std::size_t maxTimers);
     std::shared_ptr<EventPump> pump() const;
     // Sleeps at most `seconds` (released lock), in the pump when there is one.
     void sleep(std::unique_lock<std::mutex>& lock, double seconds);

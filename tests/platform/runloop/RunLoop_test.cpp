@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runloop/RunLoop.h"
@@ -75,6 +77,37 @@ TEST_F(RunLoopTimers, RunUntilIdleRunsDueTimersButNotLaterOnes) {
     EXPECT_TRUE(loop.runUntilIdle(1.0));
     EXPECT_EQ(fired, (std::vector<std::string>{"now@0"}));
     EXPECT_EQ(loop.pendingTimers(), 1u);
+}
+
+// Work that keeps making work, as a page that reloads itself does.
+class RunLoopEndlessWork : public ::testing::Test {
+protected:
+    RunLoop loop{std::make_shared<RealClock>()};
+    int ran = 0;
+
+    void repost() {
+        loop.post([this] {
+            ++ran;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (ran < 5000) repost();
+        });
+    }
+};
+
+TEST_F(RunLoopEndlessWork, OnePassRunsOnlyWhatWasQueuedWhenItBegan) {
+    repost();
+    repost();
+    EXPECT_EQ(loop.runOnePass(), 2u);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST_F(RunLoopEndlessWork, WaitingForIdleKeepsItsDeadline) {
+    repost();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loop.runUntilIdle(0.2));
+    // 5,000 tasks of a millisecond each take 5 s; the wait ends near its deadline instead.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(ran, 5000);
 }
 
 }  // namespace
