@@ -11,6 +11,7 @@ double RealClock::now() const {
 }
 
 namespace {
+constexpr auto kAll = std::numeric_limits<std::size_t>::max();
 std::mutex gMainMutex;
 std::shared_ptr<RunLoop> gMain;
 }  // namespace
@@ -88,8 +89,7 @@ void RunLoop::sleep(std::unique_lock<std::mutex>& lock, double seconds) {
 }
 
 std::size_t RunLoop::runPending() {
-    constexpr auto kAll = std::numeric_limits<std::size_t>::max();
-    return runQueued(kAll, kAll);
+    return runQueued(kAll, kAll, std::chrono::steady_clock::time_point::max());
 }
 
 std::size_t RunLoop::runOnePass() {
@@ -100,18 +100,20 @@ std::size_t RunLoop::runOnePass() {
         tasks = tasks_.size();
         timers = timers_.size();
     }
-    return runQueued(tasks, timers);
+    return runQueued(tasks, timers, std::chrono::steady_clock::time_point::max());
 }
 
-std::size_t RunLoop::runQueued(std::size_t maxTasks, std::size_t maxTimers) {
+std::size_t RunLoop::runQueued(std::size_t maxTasks, std::size_t maxTimers, std::chrono::steady_clock::time_point until) {
     std::size_t ran = 0;
     // The pump's ready events take their turn with the tasks, once per pass.
     if (auto pump = this->pump(); pump && pump->dispatchReady()) ++ran;
     for (;;) {
         Task task;
-        if (maxTasks > 0) {
+        {
             std::lock_guard lock(mutex_);
             if (!tasks_.empty()) {
+                // Timers wait for the queued tasks, as always; the rest waits for the next pass.
+                if (maxTasks == 0 || std::chrono::steady_clock::now() >= until) return ran;
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
@@ -122,7 +124,7 @@ std::size_t RunLoop::runQueued(std::size_t maxTasks, std::size_t maxTimers) {
             ++ran;
             continue;
         }
-        if (maxTimers > 0 && runOneDueTimer()) {
+        if (maxTimers > 0 && std::chrono::steady_clock::now() < until && runOneDueTimer()) {
             --maxTimers;
             ++ran;
             continue;
@@ -135,7 +137,8 @@ bool RunLoop::runUntilIdle(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
-        runOnePass();
+        // Everything queued, also what it queues, but no further than the deadline.
+        runQueued(kAll, kAll, deadline);
         std::unique_lock lock(mutex_);
         if (tasks_.empty() && background_ == 0) {
             const auto next = timers_.nextDue();

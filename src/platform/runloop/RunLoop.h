@@ -100,8 +100,8 @@ public:
 
 private:
     bool runOneDueTimer();
-    // Runs up to `maxTasks` queued tasks and `maxTimers` due timers.
-    std::size_t runQueued(std::size_t maxTasks, std::size_t maxTimers);
+    // Runs up to `maxTasks` queued tasks and `maxTimers` due timers, none after `until`.
+    std::size_t runQueued(std::size_t maxTasks, std::size_t maxTimers, std::chrono::steady_clock::time_point until);
     std::shared_ptr<EventPump> pump() const;
     // Sleeps at most `seconds` (released lock), in the pump when there is one.
     void sleep(std::unique_lock<std::mutex>& lock, double seconds);
