@@ -124,10 +124,10 @@ void LoopbackServer::acceptLoop() {
         if (fds[1].revents & POLLIN) return;
         const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        ++connections_accepted_;
+        const std::size_t connection = ++connections_accepted_;
         std::lock_guard lock(mutex_);
-        connections_.emplace_back([this, client] {
-            serve(client);
+        connections_.emplace_back([this, client, connection] {
+            serve(client, connection);
             ::close(client);
         });
     }
@@ -139,17 +139,18 @@ Reply LoopbackServer::replyFor(const RecordedRequest& request) const {
     return default_.value_or(notFound());
 }
 
-void LoopbackServer::serve(int client) {
+void LoopbackServer::serve(int client, std::size_t connection) {
     const auto stream = tls_ ? tls_->accept(client) : plainStream(client);
     if (!stream) return;
     std::string buffer;
-    while (answer(*stream, buffer)) {
+    while (answer(*stream, buffer, connection)) {
     }
 }
 
-bool LoopbackServer::answer(Stream& stream, std::string& buffer) {
+bool LoopbackServer::answer(Stream& stream, std::string& buffer, std::size_t connection) {
     auto request = wire::readRequest(stream, wakeRead_, buffer);
     if (!request) return false;
+    request->connection = connection;
     const Reply reply = replyFor(*request);
     const bool head = request->method == "HEAD";
     const auto connection = request->header("Connection");

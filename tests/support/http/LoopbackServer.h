@@ -44,6 +44,7 @@ struct RecordedRequest {
     std::string target;  // path and query as sent
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::size_t connection = 0;  // which connection carried it: 1 for the first accepted, and so on
 
     std::string path() const { return target.substr(0, target.find('?')); }
     // Case-insensitive; the first value of that name.
@@ -83,9 +84,9 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int client);
+    void serve(int client, std::size_t connection);
     // Answers one request; false when the connection must end.
-    bool answer(Stream& stream, std::string& buffer);
+    bool answer(Stream& stream, std::string& buffer, std::size_t connection);
     Reply replyFor(const RecordedRequest& request) const;
     // Waits until `seconds` pass (true; < 0: no limit), the server stops or the client hangs up.
     bool stall(Stream& client, double seconds) const;
