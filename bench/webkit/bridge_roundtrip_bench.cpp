@@ -2,7 +2,8 @@
 // "qlbcallback://wx_login", the container's gate runs the command, the log-in
 // answer (played at once) is evaluated in the page, whose function sends the
 // next command. The baseline, in the same run, is a plain synchronous script
-// evaluation in the same page. Needs a display (run under xvfb-run).
+// evaluation of a script as long as the answer, in the same page. Needs a display
+// (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,9 +92,10 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
         return;
     }
     auto& share = platform::social::ShareServiceClient::shared();
+    const std::string nickname(static_cast<std::size_t>(state.range(0)), 'x');
     for (auto _ : state) {
         // The answer runs wx_login_params in the page, which sends the next command.
-        share.reportLogin(true, {{"nickname", "bench"}, {"openid", "o1"}});
+        share.reportLogin(true, {{"nickname", nickname}, {"openid", "o1"}});
         if (!runUntil(&WebKitClient::loginPending, 10.0)) {
             state.SkipWithError("the page's next command did not arrive within 10 s");
             break;
@@ -108,10 +110,13 @@ void BM_EvaluateScriptRoundTrip(benchmark::State& state) {
         return;
     }
     auto web = client.home().webView();
-    for (auto _ : state) benchmark::DoNotOptimize(web->stringByEvaluatingJavaScript("answers"));
+    // A script as long as the bridge's answer of the same size.
+    const std::string script = "'" + std::string(static_cast<std::size_t>(state.range(0)), 'x') + "'.length";
+    for (auto _ : state) benchmark::DoNotOptimize(web->stringByEvaluatingJavaScript(script));
 }
 
-BENCHMARK(BM_EvaluateScriptRoundTrip)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BridgeRoundTrip)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The argument is the size of the answer in bytes (the log-in record's nickname).
+BENCHMARK(BM_EvaluateScriptRoundTrip)->Arg(16)->Arg(4096)->Arg(65536)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeRoundTrip)->Arg(16)->Arg(4096)->Arg(65536)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Peak memory of the client on the WebKit engine with one tab page loaded and
 // with all five: the pandori program's peak resident set plus that of each
-// WebKit process it started (web processes and the network process).
+// WebKit process it started (web processes and the network process). Resident
+// sets count shared libraries once per process; the sum of the processes'
+// proportional shares (Pss, taken once the tabs are loaded) counts them once.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,7 +31,7 @@ int loadedTabs(const nlohmann::json& state, const std::string& site) {
 
 void BM_PeakMemoryWithTabsLoaded(benchmark::State& state) {
     const int tabs = static_cast<int>(state.range(0));
-    double client = 0, web = 0, network = 0, webProcesses = 0;
+    double client = 0, web = 0, network = 0, webProcesses = 0, shares = 0;
     for (auto _ : state) {
         testsupport::LoopbackServer site;
         testsupport::serveTestSite(site);
@@ -54,8 +56,10 @@ void BM_PeakMemoryWithTabsLoaded(benchmark::State& state) {
             break;
         }
         client += testsupport::peakResidentBytes(program.pid()) / kMiB;
+        shares += testsupport::proportionalSetBytes(program.pid()) / kMiB;
         for (const auto& process : testsupport::descendantProcesses(program.pid())) {
             const double peak = testsupport::peakResidentBytes(process.pid) / kMiB;
+            shares += testsupport::proportionalSetBytes(process.pid) / kMiB;
             if (process.name.starts_with("WebKitWebProces")) {
                 web += peak;
                 ++webProcesses;
@@ -72,6 +76,7 @@ void BM_PeakMemoryWithTabsLoaded(benchmark::State& state) {
     state.counters["web_MiB"] = Counter(web, Counter::kAvgIterations);
     state.counters["network_MiB"] = Counter(network, Counter::kAvgIterations);
     state.counters["web_processes"] = Counter(webProcesses, Counter::kAvgIterations);
+    state.counters["pss_MiB"] = Counter(shares, Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_PeakMemoryWithTabsLoaded)->Arg(1)->Arg(3)->Arg(5)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,9 +3,14 @@
 // real pages with their own scripts and runs the main loop (WebKit included)
 // until what it waits for holds. Every wait is bounded.
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "support/TestDevice.h"
 #include "platform/runloop/RunLoop.h"
@@ -13,11 +18,43 @@
 
 namespace testsupport {
 
+// Ends the test program when one test runs far beyond any of its bounded waits,
+// naming the test, so a hang shows where it is instead of running into the runner's limit.
+class TestWatchdog {
+public:
+    explicit TestWatchdog(double seconds)
+        : thread_([this, seconds] {
+              std::unique_lock lock(mutex_);
+              if (done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return finished_; })) return;
+              const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+              std::cerr << "watchdog: " << (test ? std::string(test->test_suite_name()) + "." + test->name() : "a test")
+                        << " ran over " << seconds << " s; ending the program" << std::endl;
+              std::abort();
+          }) {}
+    ~TestWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    TestWatchdog(const TestWatchdog&) = delete;
+    TestWatchdog& operator=(const TestWatchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;  // last: starts once the members above exist
+};
+
 class WebKitPageTest : public TestDevice {
 protected:
     static constexpr platform::web::webkit::EngineTimeouts kTimeouts{.script = 5.0, .load = 15.0};
 
     void SetUp() override {
+        watchdog_ = std::make_unique<TestWatchdog>(120.0);
         TestDevice::SetUp();
         useTimeouts(kTimeouts);
     }
@@ -27,6 +64,7 @@ protected:
         if (HasFailure())
             for (const auto& line : logLines()) std::cerr << "  log: " << line << "\n";
         TestDevice::TearDown();
+        watchdog_.reset();
     }
 
     // Starts the engine (once per process) with these time-outs for what follows.
@@ -83,6 +121,9 @@ protected:
     }
 
     bool loggedPart(const std::string& part) const { return logCount(part) > 0; }
+
+private:
+    std::unique_ptr<TestWatchdog> watchdog_;
 };
 
 }  // namespace testsupport

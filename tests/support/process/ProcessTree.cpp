@@ -63,17 +63,28 @@ std::vector<ProcessEntry> descendantProcesses(pid_t root, const std::string& pre
     return all;
 }
 
-std::size_t peakResidentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+namespace {
+
+// The value in KiB of the line `key` (e.g. "VmHWM:") of a /proc file, in bytes.
+std::size_t kibibyteField(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
     std::string line;
-    while (std::getline(status, line)) {
-        if (!line.starts_with("VmHWM:")) continue;
-        std::istringstream value(line.substr(6));
+    while (std::getline(in, line)) {
+        if (!line.starts_with(key)) continue;
+        std::istringstream value(line.substr(key.size()));
         std::size_t kib = 0;
         value >> kib;
         return kib * 1024;
     }
     return 0;
+}
+
+}  // namespace
+
+std::size_t peakResidentBytes(pid_t pid) { return kibibyteField("/proc/" + std::to_string(pid) + "/status", "VmHWM:"); }
+
+std::size_t proportionalSetBytes(pid_t pid) {
+    return kibibyteField("/proc/" + std::to_string(pid) + "/smaps_rollup", "Pss:");
 }
 
 }  // namespace testsupport

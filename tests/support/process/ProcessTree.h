@@ -23,4 +23,8 @@ std::vector<ProcessEntry> descendantProcesses(pid_t root, const std::string& pre
 // The peak resident set of a process (VmHWM), in bytes; 0 when it is gone.
 std::size_t peakResidentBytes(pid_t pid);
 
+// The process's present share of memory (Pss): pages it shares with others count
+// in part, so the shares of several processes add up; 0 when it is gone.
+std::size_t proportionalSetBytes(pid_t pid);
+
 }  // namespace testsupport
