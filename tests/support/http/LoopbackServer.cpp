@@ -153,8 +153,8 @@ bool LoopbackServer::answer(Stream& stream, std::string& buffer, std::size_t con
     request->connection = connection;
     const Reply reply = replyFor(*request);
     const bool head = request->method == "HEAD";
-    const auto connection = request->header("Connection");
-    const bool keepAlive = keepAlive_ && !(connection && equalsIgnoreCase(*connection, "close"));
+    const auto connectionHeader = request->header("Connection");
+    const bool keepAlive = keepAlive_ && !(connectionHeader && equalsIgnoreCase(*connectionHeader, "close"));
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(*request));
