@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/net/Errors.h"
@@ -101,9 +102,15 @@ TEST_F(WebKitBadInputTest, CrashedWebProcessShowsTheOfflinePageAndTheClientGoesO
     auto home = launchHome();
     ASSERT_TRUE(waitFor([&] { return ranWithResult(*home, "javascript:SetNetwork(\"(null)\")", "heard (null)"); }));
 
-    const auto processes = descendantProcesses(getpid(), "WebKitWebProces");
-    ASSERT_FALSE(processes.empty());
-    for (const auto& process : processes) ::kill(process.pid, SIGKILL);
+    // Only web processes that have been running a while: WebKit ends the client itself
+    // when a process it is still launching dies before telling its identity.
+    const auto earlier = descendantProcesses(getpid(), "WebKitWebProces");
+    waitFor([] { return false; }, 1.0);
+    std::size_t killed = 0;
+    for (const auto& process : descendantProcesses(getpid(), "WebKitWebProces"))
+        if (std::any_of(earlier.begin(), earlier.end(), [&](const ProcessEntry& e) { return e.pid == process.pid; }))
+            killed += ::kill(process.pid, SIGKILL) == 0 ? 1 : 0;
+    ASSERT_GT(killed, 0u);
 
     ASSERT_TRUE(waitFor([&] { return showsOfflinePage(*home); }));
     EXPECT_TRUE(logged("the page's web process crashed"));
