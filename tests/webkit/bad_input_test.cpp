@@ -4,8 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
+#include <fstream>
 
 #include "platform/net/Errors.h"
 #include "platform/ui/Pasteboard.h"
@@ -24,6 +24,14 @@ class WebKitBadInputTest : public WebKitPageTest {
 protected:
     std::string failureLine(const std::string& path, int code) const { return web::loadFailureLine(site(path), code); }
 };
+
+// Whether the process has a library whose path holds `name` mapped.
+bool mapsLibrary(pid_t pid, const std::string& name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
 
 // --- A load that never finishes fails as timed out -----------------------------
 
@@ -102,14 +110,11 @@ TEST_F(WebKitBadInputTest, CrashedWebProcessShowsTheOfflinePageAndTheClientGoesO
     auto home = launchHome();
     ASSERT_TRUE(waitFor([&] { return ranWithResult(*home, "javascript:SetNetwork(\"(null)\")", "heard (null)"); }));
 
-    // Only web processes that have been running a while: WebKit ends the client itself
-    // when a process it is still launching dies before telling its identity.
-    const auto earlier = descendantProcesses(getpid(), "WebKitWebProces");
-    waitFor([] { return false; }, 1.0);
+    // Only web processes that finished starting (they have loaded our extension): WebKit
+    // ends the client itself when a process it is still launching dies.
     std::size_t killed = 0;
     for (const auto& process : descendantProcesses(getpid(), "WebKitWebProces"))
-        if (std::any_of(earlier.begin(), earlier.end(), [&](const ProcessEntry& e) { return e.pid == process.pid; }))
-            killed += ::kill(process.pid, SIGKILL) == 0 ? 1 : 0;
+        if (mapsLibrary(process.pid, "pandori_web_extension")) killed += ::kill(process.pid, SIGKILL) == 0 ? 1 : 0;
     ASSERT_GT(killed, 0u);
 
     ASSERT_TRUE(waitFor([&] { return showsOfflinePage(*home); }));
