@@ -14,8 +14,8 @@
 #include "console/ProgramOptions.h"
 #include "platform/core/Log.h"
 #include "platform/runloop/RunLoop.h"
-#ifdef PANDORI_HAVE_WEBKIT
-#include "platform/web/webkit/WebKitRuntime.h"
+#ifdef PANDORI_WEBKIT_ENGINE_MODULE
+#include <dlfcn.h>
 #endif
 
 namespace console {
@@ -45,8 +45,21 @@ int openScript(const std::filesystem::path& file, std::string& error) {
 }
 
 bool installEngine(std::string& error) {
-#ifdef PANDORI_HAVE_WEBKIT
-    return platform::web::webkit::installWebKitEngine(error);
+#ifdef PANDORI_WEBKIT_ENGINE_MODULE
+    // The engine and the libraries under it load only now, so a run with the
+    // deterministic engine does not pay for loading them. The module stays loaded.
+    void* const module = ::dlopen(PANDORI_WEBKIT_ENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        error = std::string("cannot load the WebKit engine: ") + ::dlerror();
+        return false;
+    }
+    using Install = bool (*)(std::string*);
+    const auto install = reinterpret_cast<Install>(::dlsym(module, "pandori_install_webkit_engine"));
+    if (!install) {
+        error = std::string("the WebKit engine module has no entry point: ") + ::dlerror();
+        return false;
+    }
+    return install(&error);
 #else
     error = "this build has no WebKit engine (WebKitGTK 6 was not found when it was configured)";
     return false;
