@@ -70,7 +70,7 @@ const char* const kState = R"(
   mbHome, mbHideNav (launch pages), navigationTitle, leftItems, rightItems (button
   image names), viewLoaded, document (the web view's document address), mainDocument,
   blankAnswer (the document is the filter's blank answer for a host not allowed),
-  historyLength, scripts (evaluated scripts, in order), scriptResults (what each
+  historyLength, scripts (the last 256 evaluated, in order), scriptResults (what each
   returned), loadRequests (loads the
   container asked of its web view: first load, refresh, followed link), reloads
   (reloads it asked of its web view), share {img, text, link, title},

@@ -61,7 +61,10 @@ protected:
             if (request.method == "POST") found.push_back(request);
         return found;
     }
-    std::vector<std::string> scripts() const { return home->webView()->evaluatedScripts(); }
+    std::vector<std::string> scripts() const {
+        const auto& kept = home->webView()->evaluatedScripts();
+        return {kept.begin(), kept.end()};
+    }
     bool ran(const std::string& script) const {
         const auto all = scripts();
         return std::find(all.begin(), all.end(), script) != all.end();

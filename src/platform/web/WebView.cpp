@@ -49,12 +49,18 @@ void WebView::loadFailed(const LoadError& error) {
 
 std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     // Recorded before it runs: the script may report loads that read the record.
+    if (scripts_.size() == kKeptScripts) {
+        scripts_.pop_front();
+        results_.pop_front();
+        ++droppedScripts_;
+    }
     scripts_.push_back(script);
     results_.emplace_back();
-    const auto index = results_.size() - 1;
+    // Scripts the page runs meanwhile may push this record out of those kept.
+    const std::size_t evaluation = droppedScripts_ + results_.size() - 1;
     auto hold = shared_from_this();
     std::string result = engine_->evaluateScript(script);
-    results_[index] = result;
+    if (evaluation >= droppedScripts_) results_[evaluation - droppedScripts_] = result;
     return result;
 }
 

@@ -5,6 +5,7 @@
 // every script evaluated in it with its result. Its driver face plays the page
 // (navigations, followed links, frames, failures, script answers) where the
 // engine lets it.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,9 +59,11 @@ public:
     std::optional<std::string> documentUrl() const { return engine_->documentUrl(); }
     std::string documentBody() const { return engine_->documentBody(); }
     std::size_t historyLength() const { return engine_->historyLength(); }
-    // Every script evaluated here, in order, and what each returned.
-    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
-    const std::vector<std::string>& scriptResults() const { return results_; }
+    // The scripts evaluated here, in order, and what each returned: the last
+    // kKeptScripts of them, so a long session does not grow without bound.
+    static constexpr std::size_t kKeptScripts = 256;
+    const std::deque<std::string>& evaluatedScripts() const { return scripts_; }
+    const std::deque<std::string>& scriptResults() const { return results_; }
     // How often the owner asked for a load (loadRequest) and for a reload (reload).
     std::size_t loadRequestCount() const { return loadRequestCount_; }
     std::size_t reloadCount() const { return reloadCount_; }
@@ -85,8 +88,9 @@ private:
     std::unique_ptr<WebEngine> engine_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<ui::View> scrollView_;
-    std::vector<std::string> scripts_;
-    std::vector<std::string> results_;
+    std::deque<std::string> scripts_;
+    std::deque<std::string> results_;
+    std::size_t droppedScripts_ = 0;  // evaluations no longer kept, oldest first
     std::size_t loadRequestCount_ = 0;
     std::size_t reloadCount_ = 0;
 };
