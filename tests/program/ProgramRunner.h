@@ -167,6 +167,14 @@ protected:
     ProgramRun runOnSite(const std::string& input, const std::string& data = "data") {
         return runProgram(args(site_.baseUrl(), data), input);
     }
+    // Runs on the site with `commands` as the --script file; `input` is standard input.
+    ProgramRun runScriptOnSite(const std::string& commands, const std::string& input = "") {
+        const fs::path script = root_ / "script.txt";
+        std::ofstream(script) << commands;
+        auto arguments = args(site_.baseUrl());
+        arguments.insert(arguments.end(), {"--script", script.string()});
+        return runProgram(arguments, input);
+    }
 
     fs::path root_;
     LoopbackServer site_;

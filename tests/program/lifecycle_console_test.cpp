@@ -1,5 +1,4 @@
 // The console drives the application's life cycle, returning URLs and push.
-#include <fstream>
 #include <string>
 
 #include "program/ProgramRunner.h"
@@ -8,27 +7,22 @@ namespace {
 
 using namespace programtest;
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 TEST_F(ProgramTest, LifeCycleReturningUrlsAndPushReachTheState) {
-    const fs::path script = root_ / "script.txt";
-    std::ofstream(script) << "wait\n"
-                             "state\n"
-                             "background\n"
-                             "state\n"
-                             "background\n"
-                             "foreground\n"
-                             "wait\n"
-                             "device-token ab%20cd\n"
-                             "notification aps=hello\n"
-                             "action ACCEPT_IDENTIFIER k=v\n"
-                             "open-url unknown://x com.example.app\n"
-                             "resign\n"
-                             "activate\n"
-                             "state\n";
-    auto arguments = args(site_.baseUrl());
-    arguments.insert(arguments.end(), {"--script", script.string()});
-    const ProgramRun run = runProgram(arguments, "");
+    const ProgramRun run = runScriptOnSite("wait\n"
+                                           "state\n"
+                                           "background\n"
+                                           "state\n"
+                                           "background\n"
+                                           "foreground\n"
+                                           "wait\n"
+                                           "device-token ab%20cd\n"
+                                           "notification aps=hello\n"
+                                           "action ACCEPT_IDENTIFIER k=v\n"
+                                           "open-url unknown://x com.example.app\n"
+                                           "resign\n"
+                                           "activate\n"
+                                           "state\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("error: background: the application is in the background already"), std::string::npos);
     const auto states = run.states();

@@ -123,24 +123,20 @@ TEST_F(ProgramTest, SiteDownShowsTheOfflinePage) {
 TEST_F(ProgramTest, BridgeScriptOpensPageSharesAndCopies) {
     site_.route("/a.html", {.body = "<html><body>A</body></html>"});
     const std::string page = "http%3A%2F%2F127.0.0.1%3A" + std::to_string(site_.port()) + "%2Fa.html";
-    const fs::path script = root_ / "script.txt";
-    std::ofstream(script) << "wait\n"
-                             "bridge top qlbcallback://newopen?url=" << page << "&title=A&share=1\n"
-                             "wait\n"
-                             "state\n"
-                             "bridge top qlbcallback://setshareinfo?txt=Hello%20there&link=http%3A%2F%2F127.0.0.1%2Fx"
-                             "&thumb=pic.png&title=Shared\n"
-                             "press top right 0\n"
-                             "state\n"
-                             "share-cancel\n"
-                             "bridge top qlbcallback://copytxt?txt=hello%20world\n"
-                             "state\n"
-                             "alert-button 0\n"
-                             "state\n";
-    auto arguments = args(site_.baseUrl());
-    arguments.insert(arguments.end(), {"--script", script.string()});
     // With --script, standard input is not read: its "quit" must not stop the script.
-    const ProgramRun run = runProgram(arguments, "quit\n");
+    const ProgramRun run = runScriptOnSite("wait\n"
+                                           "bridge top qlbcallback://newopen?url=" + page + "&title=A&share=1\n"
+                                           "wait\n"
+                                           "state\n"
+                                           "bridge top qlbcallback://setshareinfo?txt=Hello%20there&link=http%3A%2F%2F127.0.0.1%2Fx"
+                                           "&thumb=pic.png&title=Shared\n"
+                                           "press top right 0\n"
+                                           "state\n"
+                                           "share-cancel\n"
+                                           "bridge top qlbcallback://copytxt?txt=hello%20world\n"
+                                           "state\n"
+                                           "alert-button 0\n"
+                                           "state\n", "quit\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto states = run.states();
     ASSERT_EQ(states.size(), 4u) << run.out;

@@ -1,5 +1,4 @@
 // The console drives the settings screen and the QQ log-in of the real program.
-#include <fstream>
 #include <string>
 
 #include "program/ProgramRunner.h"
@@ -8,27 +7,22 @@ namespace {
 
 using namespace programtest;
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 TEST_F(ProgramTest, SettingsRowsAndQQAnswersReachTheState) {
-    const fs::path script = root_ / "script.txt";
-    std::ofstream(script) << "wait\n"
-                             "notification-types 0 4\n"
-                             "bridge top qlbcallback://setmyapp\n"
-                             "wait\n"
-                             "settings-row 3\n"
-                             "wait\n"
-                             "state\n"
-                             "advance 1\n"
-                             "qq-start\n"
-                             "qq-login ok TOKEN OPENID 3600\n"
-                             "qq-userinfo 0 nickname=%E5%B0%8F%E6%98%8E figureurl_qq_1=http%3A%2F%2Fq%2F1.png\n"
-                             "state\n"
-                             "settings-row 99\n"
-                             "qq-login fail\n";
-    auto arguments = args(site_.baseUrl());
-    arguments.insert(arguments.end(), {"--script", script.string()});
-    const ProgramRun run = runProgram(arguments, "");
+    const ProgramRun run = runScriptOnSite("wait\n"
+                                           "notification-types 0 4\n"
+                                           "bridge top qlbcallback://setmyapp\n"
+                                           "wait\n"
+                                           "settings-row 3\n"
+                                           "wait\n"
+                                           "state\n"
+                                           "advance 1\n"
+                                           "qq-start\n"
+                                           "qq-login ok TOKEN OPENID 3600\n"
+                                           "qq-userinfo 0 nickname=%E5%B0%8F%E6%98%8E figureurl_qq_1=http%3A%2F%2Fq%2F1.png\n"
+                                           "state\n"
+                                           "settings-row 99\n"
+                                           "qq-login fail\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto states = run.states();
     ASSERT_EQ(states.size(), 2u) << run.out;
