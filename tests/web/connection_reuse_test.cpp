@@ -14,25 +14,21 @@ TEST_F(PageConnectionTest, TenPageLoadsFromTheSiteRideOneConnection) {
     testsupport::serveTestSite(*server_);
     const auto home = launchToHome();
     ASSERT_NE(home, nullptr);
-    const auto launchRequests = server_->requests();
-    ASSERT_FALSE(launchRequests.empty());
+    // The launch's loads run in parallel and open connections of their own.
+    const auto connections = server_->connectionCount();
+    const auto launchRequests = server_->requests().size();
     for (int i = 0; i < 10; ++i) {
         home->refreshPage();
         idle();
     }
     const auto requests = server_->requests();
-    ASSERT_EQ(requests.size(), launchRequests.size() + 10);
-    // Judged by the connections that carried requests: a load the launch cancelled
-    // while connecting may leave a connection the server accepts late and that
-    // never carries one.
-    std::set<std::size_t> launchConnections;
-    for (const auto& request : launchRequests) launchConnections.insert(request.connection);
+    ASSERT_EQ(requests.size(), launchRequests + 10);
+    // The ten page loads add no connection and share one.
+    EXPECT_EQ(server_->connectionCount(), connections);
     std::set<std::size_t> pageConnections;
-    for (auto request = requests.begin() + static_cast<std::ptrdiff_t>(launchRequests.size()); request != requests.end();
-         ++request)
+    for (auto request = requests.begin() + static_cast<std::ptrdiff_t>(launchRequests); request != requests.end(); ++request)
         pageConnections.insert(request->connection);
-    ASSERT_EQ(pageConnections.size(), 1u);
-    EXPECT_TRUE(launchConnections.contains(*pageConnections.begin()));
+    EXPECT_EQ(pageConnections.size(), 1u);
 }
 
 }  // namespace

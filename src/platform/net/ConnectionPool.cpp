@@ -23,11 +23,12 @@ void unlockShared(CURL*, curl_lock_data data, void* user) { lockFor(user, data).
 }  // namespace
 
 ConnectionPool::Lease::~Lease() {
-    if (pool_ && multi_ && easy_) pool_->giveBack(multi_, easy_);
+    if (pool_ && multi_ && easy_) pool_->giveBack(multi_, easy_, completed_);
     else destroy({multi_, easy_});
 }
 
-ConnectionPool::Lease::Lease(Lease&& other) noexcept : pool_(other.pool_), multi_(other.multi_), easy_(other.easy_) {
+ConnectionPool::Lease::Lease(Lease&& other) noexcept
+    : pool_(other.pool_), multi_(other.multi_), easy_(other.easy_), completed_(other.completed_) {
     other.multi_ = nullptr;
     other.easy_ = nullptr;
 }
@@ -67,11 +68,11 @@ ConnectionPool::Lease ConnectionPool::take() {
     return Lease(*this, handles.multi, handles.easy);
 }
 
-void ConnectionPool::giveBack(CURLM* multi, CURL* easy) {
+void ConnectionPool::giveBack(CURLM* multi, CURL* easy, bool completed) {
     {
         std::lock_guard lock(mutex_);
         if (idle_.size() < kMaxIdleHandles) {
-            idle_.push_back({multi, easy});
+            idle_.insert(completed ? idle_.end() : idle_.begin(), {multi, easy});
             return;
         }
     }

@@ -2,8 +2,9 @@
 // Transfer handles kept between requests, so requests to the same host reuse an open
 // connection (and TLS sessions and DNS answers are shared by every handle). Each
 // request takes a handle of its own for its duration: time-outs, size caps and cancel
-// stay per request. The most recently returned handle is taken first, so sequential
-// loads ride one connection. Thread-safe.
+// stay per request. The most recently returned handle whose transfer completed is taken
+// first, so sequential loads ride one connection; a handle whose transfer was cancelled
+// or failed may hold no connection and is taken only when no other is idle. Thread-safe.
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,12 +29,15 @@ public:
 
         CURLM* multi() const { return multi_; }
         CURL* easy() const { return easy_; }
+        // The transfer on this handle completed, so its connection is likely still open.
+        void transferCompleted() { completed_ = true; }
         explicit operator bool() const { return multi_ && easy_; }
 
     private:
         ConnectionPool* pool_;
         CURLM* multi_;
         CURL* easy_;
+        bool completed_ = false;
     };
 
     ConnectionPool();
@@ -51,13 +55,13 @@ private:
         CURLM* multi;
         CURL* easy;
     };
-    void giveBack(CURLM* multi, CURL* easy);
+    void giveBack(CURLM* multi, CURL* easy, bool completed);
     static void destroy(Handles handles);
 
     CURLSH* share_;
     std::mutex shareLocks_[8];  // one per kind of shared data
     std::mutex mutex_;
-    std::vector<Handles> idle_;  // most recently returned last
+    std::vector<Handles> idle_;  // taken from the back: completed transfers, most recent last
 };
 
 }  // namespace platform::net

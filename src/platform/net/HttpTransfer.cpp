@@ -182,7 +182,7 @@ void applyContentType(UrlResponse& response) {
 }
 
 LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
-    const auto lease = ConnectionPool::shared().take();
+    auto lease = ConnectionPool::shared().take();
     if (!lease) return LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer");
     CURL* const e = lease.easy();
 
@@ -213,6 +213,7 @@ LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
     applyMethod(e, exchange.method, exchange.body);
 
     const CURLcode code = run(lease.multi(), e, handle);
+    if (code == CURLE_OK && !handle.isCancelled()) lease.transferCompleted();
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
     if (handle.isCancelled()) return LoadResult::failure(kCancelled, describeError(kCancelled));
     if (sink.tooLarge) return LoadResult::failure(kDataLengthExceedsMaximum, describeError(kDataLengthExceedsMaximum));

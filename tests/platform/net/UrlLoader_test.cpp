@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "platform/net/Errors.h"
 #include "platform/net/Networking.h"
@@ -368,6 +369,24 @@ TEST_P(ConnectionReuseTest, TimeOutAndTrustStayPerRequest) {
         EXPECT_EQ(UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page"))), {}).errorCode,
                   kSecureConnectionFailed);
     }
+}
+
+TEST_P(ConnectionReuseTest, AHandleBackFromATimedOutLoadIsNotPreferredToOneWithAnOpenConnection) {
+    server_->route("/slow", Reply{200, "text/plain", "late", {}, Behaviour::Stall, 5});
+    server_->route("/page", Reply{200, "text/plain", "ok"});
+    const UrlRequest page(*Url::parse(server_->url("/page")));
+    std::thread slowLoad([&] {
+        UrlRequest slow(*Url::parse(server_->url("/slow")));
+        slow.timeoutSeconds = 1.0;
+        EXPECT_EQ(UrlLoader::loadSync(slow, options_).errorCode, kTimedOut);
+    });
+    ASSERT_TRUE(server_->waitForRequest("/slow", 5.0));
+    // A second connection while the first stalls; it stays open after this load.
+    ASSERT_TRUE(UrlLoader::loadSync(page, options_).ok());
+    // The timed-out load's handle comes back last, with its connection closed.
+    slowLoad.join();
+    ASSERT_TRUE(UrlLoader::loadSync(page, options_).ok());
+    EXPECT_EQ(server_->connectionCount(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionReuseTest, ::testing::Bool(),
