@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <queue>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace {
@@ -59,5 +61,21 @@ void BM_OrderedQueueBaseline(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * delays.size()));
 }
 BENCHMARK(BM_OrderedQueueBaseline)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// Time from dispatch to the end of a trivial task on the global queue while K
+// tasks before it block: with workers that grow, K = 63 should cost what K = 0 does.
+void BM_GlobalQueueTaskBehindBlockedTasks(benchmark::State& state) {
+    platform::GlobalQueue queue;
+    std::promise<void> opened;
+    const std::shared_future<void> open = opened.get_future().share();
+    for (std::int64_t i = 0; i < state.range(0); ++i) queue.dispatch([open] { open.wait(); });
+    for (auto _ : state) {
+        std::promise<void> ran;
+        queue.dispatch([&ran] { ran.set_value(); });
+        ran.get_future().wait();
+    }
+    opened.set_value();
+}
+BENCHMARK(BM_GlobalQueueTaskBehindBlockedTasks)->Arg(0)->Arg(4)->Arg(16)->Arg(63)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
