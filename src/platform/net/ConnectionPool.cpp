@@ -8,85 +8,47 @@ namespace platform::net {
 
 namespace {
 
-// Idle handles kept; each keeps at most kConnectionsPerHandle open connections.
-constexpr std::size_t kMaxIdleHandles = 8;
-constexpr long kConnectionsPerHandle = 4;
-
-std::mutex& lockFor(void* user, curl_lock_data data) {
-    auto* locks = static_cast<std::mutex*>(user);
-    return locks[static_cast<std::size_t>(data) % 8];
-}
-
-void lockShared(CURL*, curl_lock_data data, curl_lock_access, void* user) { lockFor(user, data).lock(); }
-void unlockShared(CURL*, curl_lock_data data, void* user) { lockFor(user, data).unlock(); }
+// Idle connections kept open, and transfer handles kept for reuse.
+constexpr long kMaxIdleConnections = 16;
+constexpr std::size_t kMaxIdleHandles = 16;
 
 }  // namespace
 
-ConnectionPool::Lease::~Lease() {
-    if (pool_ && multi_ && easy_) pool_->giveBack(multi_, easy_, completed_);
-    else destroy({multi_, easy_});
-}
-
-ConnectionPool::Lease::Lease(Lease&& other) noexcept
-    : pool_(other.pool_), multi_(other.multi_), easy_(other.easy_), completed_(other.completed_) {
-    other.multi_ = nullptr;
-    other.easy_ = nullptr;
-}
-
 ConnectionPool::ConnectionPool() {
     initialiseNetworking();
+    multi_ = curl_multi_init();
+    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     share_ = curl_share_init();
-    if (!share_) return;
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lockShared);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlockShared);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, shareLocks_);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    // Only the transfer thread uses the handles, so the shared data needs no locks.
+    if (share_) {
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
 }
 
 ConnectionPool::~ConnectionPool() {
-    for (const auto& handles : idle_) destroy(handles);
+    for (CURL* easy : idle_) curl_easy_cleanup(easy);
+    if (multi_) curl_multi_cleanup(multi_);
     if (share_) curl_share_cleanup(share_);
 }
 
-ConnectionPool::Lease ConnectionPool::take() {
-    Handles handles{nullptr, nullptr};
-    {
-        std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            handles = idle_.back();
-            idle_.pop_back();
-        }
-    }
-    if (!handles.easy) {
-        handles = {curl_multi_init(), curl_easy_init()};
-        if (handles.multi) curl_multi_setopt(handles.multi, CURLMOPT_MAXCONNECTS, kConnectionsPerHandle);
+CURL* ConnectionPool::take() {
+    CURL* easy = nullptr;
+    if (!idle_.empty()) {
+        easy = idle_.back();
+        idle_.pop_back();
+        curl_easy_reset(easy);
     } else {
-        curl_easy_reset(handles.easy);  // keeps live connections and caches
+        easy = curl_easy_init();
     }
-    if (handles.easy && share_) curl_easy_setopt(handles.easy, CURLOPT_SHARE, share_);
-    return Lease(*this, handles.multi, handles.easy);
+    if (easy && share_) curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    return easy;
 }
 
-void ConnectionPool::giveBack(CURLM* multi, CURL* easy, bool completed) {
-    {
-        std::lock_guard lock(mutex_);
-        if (idle_.size() < kMaxIdleHandles) {
-            idle_.insert(completed ? idle_.end() : idle_.begin(), {multi, easy});
-            return;
-        }
-    }
-    destroy({multi, easy});
-}
-
-void ConnectionPool::destroy(Handles handles) {
-    if (handles.easy) curl_easy_cleanup(handles.easy);
-    if (handles.multi) curl_multi_cleanup(handles.multi);
-}
-
-ConnectionPool& ConnectionPool::shared() {
-    static ConnectionPool pool;
-    return pool;
+void ConnectionPool::giveBack(CURL* easy) {
+    if (!easy) return;
+    if (idle_.size() < kMaxIdleHandles) idle_.push_back(easy);
+    else curl_easy_cleanup(easy);
 }
 
 }  // namespace platform::net

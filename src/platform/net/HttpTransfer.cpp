@@ -6,10 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
-#include "platform/net/ConnectionPool.h"
 #include "platform/net/Errors.h"
+#include "platform/net/TransferThread.h"
 
 namespace platform::net {
 
@@ -20,17 +19,22 @@ struct ListDeleter {
 };
 using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
 
-// How often a stalled transfer looks at its cancel flag.
-constexpr int kPollMilliseconds = 50;
+}  // namespace
 
 // State shared with libcurl's callbacks during one exchange.
-struct Sink {
+struct HttpTransfer::Sink {
     const LoadHandle& handle;
     std::size_t maxBytes;
-    std::string data;
-    Headers headers;
+    std::string data{};
+    Headers headers{};
     bool tooLarge = false;
+    ListPtr requestHeaders{};
+    char message[CURL_ERROR_SIZE] = {};
 };
+
+namespace {
+
+using Sink = HttpTransfer::Sink;
 
 std::size_t onBody(char* bytes, std::size_t size, std::size_t count, void* user) {
     auto& sink = *static_cast<Sink*>(user);
@@ -123,40 +127,15 @@ void applyMethod(CURL* easy, const std::string& method, const std::string& body)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return;
     }
+    // libcurl sends a request again, unasked, when the reused connection it went out on
+    // turns out dead; a request that may change something goes out once, so it gets a
+    // connection of its own.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method == "POST" || !body.empty()) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
     }
-}
-
-// Runs the transfer on the handle's own multi handle so a stalled connection still notices cancel.
-CURLcode run(CURLM* multi, CURL* easy, const LoadHandle& handle) {
-    curl_multi_add_handle(multi, easy);
-    CURLcode result = CURLE_OK;
-    bool finished = false;
-    while (!finished) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_RECV_ERROR;
-            break;
-        }
-        int queued = 0;
-        while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE) {
-                result = message->data.result;
-                finished = true;
-            }
-        }
-        if (finished) break;
-        if (handle.isCancelled()) {
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
-    }
-    curl_multi_remove_handle(multi, easy);
-    return result;
 }
 
 }  // namespace
@@ -181,17 +160,14 @@ void applyContentType(UrlResponse& response) {
     }
 }
 
-LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
-    auto lease = ConnectionPool::shared().take();
-    if (!lease) return LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer");
-    CURL* const e = lease.easy();
+HttpTransfer::HttpTransfer(HttpExchange exchange, std::shared_ptr<const LoadHandle> handle, CURL* easy)
+    : exchange_(std::move(exchange)), handle_(std::move(handle)), easy_(easy),
+      sink_(std::make_unique<Sink>(Sink{*handle_, exchange_.maxBytes})) {
+    CURL* const e = easy_;
+    sink_->requestHeaders = headerList(exchange_.headers);
+    const auto timeoutMs = static_cast<long>(std::clamp(std::ceil(exchange_.timeoutSeconds * 1000.0), 1.0, 86400000.0));
 
-    Sink sink{handle, exchange.maxBytes, {}, {}};
-    const ListPtr headers = headerList(exchange.headers);
-    const auto timeoutMs = static_cast<long>(std::clamp(std::ceil(exchange.timeoutSeconds * 1000.0), 1.0, 86400000.0));
-    char message[CURL_ERROR_SIZE] = {};
-
-    curl_easy_setopt(e, CURLOPT_URL, exchange.url.absoluteString().c_str());
+    curl_easy_setopt(e, CURLOPT_URL, exchange_.url.absoluteString().c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
@@ -199,44 +175,55 @@ LoadResult performHttp(const HttpExchange& exchange, const LoadHandle& handle) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(exchange.maxBytes));
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(exchange_.maxBytes));
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, sink_->requestHeaders.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, sink_.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &sink);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, sink_.get());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &sink);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, message);
-    if (!exchange.trustedCertificates.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, exchange.trustedCertificates.c_str());
-    applyMethod(e, exchange.method, exchange.body);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, sink_.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, sink_->message);
+    if (!exchange_.trustedCertificates.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, exchange_.trustedCertificates.c_str());
+    applyMethod(e, exchange_.method, exchange_.body);
+}
 
-    const CURLcode code = run(lease.multi(), e, handle);
-    if (code == CURLE_OK && !handle.isCancelled()) lease.transferCompleted();
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
-    if (handle.isCancelled()) return LoadResult::failure(kCancelled, describeError(kCancelled));
-    if (sink.tooLarge) return LoadResult::failure(kDataLengthExceedsMaximum, describeError(kDataLengthExceedsMaximum));
+HttpTransfer::~HttpTransfer() {
+    // The handle outlives this transfer; nothing of ours may stay attached to it.
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, nullptr);
+}
+
+LoadResult HttpTransfer::finish(int curlCode) {
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (handle_->isCancelled()) return LoadResult::failure(kCancelled, describeError(kCancelled));
+    if (sink_->tooLarge) return LoadResult::failure(kDataLengthExceedsMaximum, describeError(kDataLengthExceedsMaximum));
     if (code != CURLE_OK) {
         const int error = errorForCurl(code);
-        return LoadResult::failure(error, describeError(error) + " (" + (message[0] ? message : curl_easy_strerror(code)) + ")");
+        const char* const detail = sink_->message[0] ? sink_->message : curl_easy_strerror(code);
+        return LoadResult::failure(error, describeError(error) + " (" + detail + ")");
     }
 
     UrlResponse response;
-    response.url = exchange.url;
+    response.url = exchange_.url;
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode = static_cast<int>(status);
     curl_off_t length = -1;
-    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     response.expectedContentLength = length;
-    response.headers = std::move(sink.headers);
+    response.headers = std::move(sink_->headers);
     applyContentType(response);
 
     LoadResult result;
     result.response = std::move(response);
-    result.data = std::move(sink.data);
+    result.data = std::move(sink_->data);
     return result;
+}
+
+LoadResult performHttp(HttpExchange exchange, std::shared_ptr<const LoadHandle> handle) {
+    return TransferThread::shared().perform(std::move(exchange), std::move(handle));
 }
 
 }  // namespace platform::net

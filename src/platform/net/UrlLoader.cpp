@@ -2,13 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <variant>
 
 #include "platform/core/Text.h"
 #include "platform/net/CacheControl.h"
 #include "platform/net/Errors.h"
 #include "platform/net/FileLoad.h"
 #include "platform/net/HttpTransfer.h"
-#include "platform/runloop/GlobalQueue.h"
+#include "platform/net/TransferThread.h"
+#include "platform/runloop/RunLoop.h"
 
 namespace platform::net {
 
@@ -73,33 +75,54 @@ LoadResult fromCache(const CachedUrlResponse& cached) {
     return result;
 }
 
-LoadResult loadOverNetwork(const UrlRequest& request, const UrlLoader::LoadOptions& options, const LoadHandle& handle) {
-    const double timeout =
-        std::isfinite(request.timeoutSeconds) && request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
-    const auto deadline = SteadyClock::now() + std::chrono::duration<double>(timeout);
-    Hop hop{request.url, request.method, request.headers, request.body};
+// The network part of a load, hop by hop: each step is either the outcome or the
+// next exchange to send. The caller sends it, synchronously or not.
+class NetworkLoad {
+public:
+    using Step = std::variant<LoadResult, HttpExchange>;
 
-    for (int redirects = 0;; ++redirects) {
-        const double remaining = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-        if (remaining <= 0) return LoadResult::failure(kTimedOut, describeError(kTimedOut));
-        auto result = performHttp({hop.url, hop.method, hop.headers, hop.body, remaining, options.maxBytes, options.trustedCertificates}, handle);
+    NetworkLoad(const UrlRequest& request, const UrlLoader::LoadOptions& options)
+        : request_(request), options_(options), deadline_(SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeoutOf(request)))),
+          hop_{request.url, request.method, request.headers, request.body} {}
+
+    Step first() const { return exchange(); }
+
+    Step after(LoadResult result) {
         if (!result.ok() || !isRedirect(result.response->statusCode)) return result;
         const auto location = result.response->header("Location");
         if (!location) return result;  // nothing to follow: the 3xx answer is the response
-        if (redirects >= options.maxRedirects) return LoadResult::failure(kTooManyRedirects, describeError(kTooManyRedirects));
-        if (const int error = followRedirect(hop, result.response->statusCode, *location); error != 0)
+        if (redirects_++ >= options_.maxRedirects) return LoadResult::failure(kTooManyRedirects, describeError(kTooManyRedirects));
+        if (const int error = followRedirect(hop_, result.response->statusCode, *location); error != 0)
             return LoadResult::failure(error, describeError(error) + ": " + *location);
         // Each hop is a new request: the cache (and any filter in it) answers first.
-        if (options.cache) {
-            UrlRequest next(hop.url);
-            next.method = hop.method;
-            next.headers = hop.headers;
-            next.body = hop.body;
-            next.cachePolicy = request.cachePolicy;
-            if (const auto cached = options.cache->cachedResponseForRequest(next)) return fromCache(*cached);
+        if (options_.cache) {
+            UrlRequest next(hop_.url);
+            next.method = hop_.method;
+            next.headers = hop_.headers;
+            next.body = hop_.body;
+            next.cachePolicy = request_.cachePolicy;
+            if (const auto cached = options_.cache->cachedResponseForRequest(next)) return fromCache(*cached);
         }
+        return exchange();
     }
-}
+
+private:
+    static double timeoutOf(const UrlRequest& request) {
+        return std::isfinite(request.timeoutSeconds) && request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
+    }
+
+    Step exchange() const {
+        const double remaining = std::chrono::duration<double>(deadline_ - SteadyClock::now()).count();
+        if (remaining <= 0) return LoadResult::failure(kTimedOut, describeError(kTimedOut));
+        return HttpExchange{hop_.url, hop_.method, hop_.headers, hop_.body, remaining, options_.maxBytes, options_.trustedCertificates};
+    }
+
+    const UrlRequest& request_;
+    const UrlLoader::LoadOptions& options_;
+    const SteadyClock::time_point deadline_;
+    Hop hop_;
+    int redirects_ = 0;
+};
 
 void storeIfCacheable(const UrlRequest& request, const LoadResult& result, UrlCache& cache) {
     if (!result.ok() || request.method != "GET" || result.response->statusCode != 200) return;
@@ -122,7 +145,8 @@ LoadResult LoadResult::failure(int code, std::string description) {
     return result;
 }
 
-LoadResult UrlLoader::load(const UrlRequest& request, const LoadOptions& options, const LoadHandle& handle) {
+std::optional<LoadResult> UrlLoader::answerWithoutNetwork(const UrlRequest& request, const LoadOptions& options,
+                                                          const LoadHandle& handle) {
     if (handle.isCancelled()) return LoadResult::failure(kCancelled, describeError(kCancelled));
     if (hasUnsafeHeaderBytes(request.headers) || !isToken(request.method))
         return LoadResult::failure(kBadUrl, "request method or headers hold forbidden characters");
@@ -134,25 +158,65 @@ LoadResult UrlLoader::load(const UrlRequest& request, const LoadOptions& options
     if (!request.url.hasScheme("http") && !request.url.hasScheme("https"))
         return LoadResult::failure(kUnsupportedUrl, describeError(kUnsupportedUrl) + ": " + request.url.absoluteString());
     if (!request.url.hasHost()) return LoadResult::failure(kBadUrl, describeError(kBadUrl));
+    return std::nullopt;
+}
 
-    auto result = loadOverNetwork(request, options, handle);
+LoadResult UrlLoader::loadSync(const UrlRequest& request, const LoadOptions& options) {
+    const auto handle = std::make_shared<const LoadHandle>();
+    if (auto answer = answerWithoutNetwork(request, options, *handle)) return std::move(*answer);
+    NetworkLoad network(request, options);
+    auto step = network.first();
+    while (auto* exchange = std::get_if<HttpExchange>(&step)) step = network.after(performHttp(std::move(*exchange), handle));
+    auto result = std::get<LoadResult>(std::move(step));
     if (options.cache) storeIfCacheable(request, result, *options.cache);
     return result;
 }
 
-LoadResult UrlLoader::loadSync(const UrlRequest& request, const LoadOptions& options) {
-    const LoadHandle neverCancelled;
-    return load(request, options, neverCancelled);
-}
+// One asynchronous load. Its steps run on the loading system's delivery thread, the
+// exchanges on its transfer thread; the load keeps itself alive until it completes.
+class UrlLoader::AsyncLoad : public std::enable_shared_from_this<AsyncLoad> {
+public:
+    AsyncLoad(UrlRequest request, LoadOptions options, std::shared_ptr<LoadHandle> handle, std::function<void(LoadResult)> completion)
+        : request_(std::move(request)), options_(std::move(options)), handle_(std::move(handle)), completion_(std::move(completion)) {}
+
+    void begin() {
+        if (auto answer = answerWithoutNetwork(request_, options_, *handle_)) return complete(std::move(*answer));
+        network_.emplace(request_, options_);
+        take(network_->first());
+    }
+
+private:
+    void take(NetworkLoad::Step step) {
+        auto* exchange = std::get_if<HttpExchange>(&step);
+        if (!exchange) {
+            auto result = std::get<LoadResult>(std::move(step));
+            if (options_.cache) storeIfCacheable(request_, result, *options_.cache);
+            return complete(std::move(result));
+        }
+        TransferThread::shared().start(std::move(*exchange), handle_,
+                                       [self = shared_from_this()](LoadResult result) { self->take(self->network_->after(std::move(result))); });
+    }
+
+    void complete(LoadResult result) {
+        if (completion_) completion_(std::move(result));
+        completion_ = nullptr;
+        platform::RunLoop::main().endBackgroundWork();
+    }
+
+    const UrlRequest request_;
+    const LoadOptions options_;
+    const std::shared_ptr<LoadHandle> handle_;
+    std::function<void(LoadResult)> completion_;
+    std::optional<NetworkLoad> network_;
+};
 
 std::shared_ptr<LoadHandle> UrlLoader::loadAsync(UrlRequest request, LoadOptions options,
                                                  std::function<void(LoadResult)> completion) {
     auto handle = std::make_shared<LoadHandle>();
-    platform::GlobalQueue::shared().dispatch(
-        [request = std::move(request), options = std::move(options), completion = std::move(completion), handle] {
-            auto result = load(request, options, *handle);
-            if (completion) completion(std::move(result));
-        });
+    // The run loop counts the load as background work until its completion has run.
+    platform::RunLoop::main().beginBackgroundWork();
+    auto load = std::make_shared<AsyncLoad>(std::move(request), std::move(options), handle, std::move(completion));
+    TransferThread::shared().deliver([load] { load->begin(); });
     return handle;
 }
 

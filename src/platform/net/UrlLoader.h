@@ -24,7 +24,8 @@ public:
 
     // Blocks the calling thread until the load ends.
     static LoadResult loadSync(const UrlRequest& request, const LoadOptions& options);
-    // Runs the load as one task on the global queue; `completion` runs once, on that worker thread.
+    // Runs the load on the loading system's threads; `completion` runs once, on its delivery
+    // thread (never the main thread), and must not wait there for another load.
     static std::shared_ptr<LoadHandle> loadAsync(UrlRequest request, LoadOptions options,
                                                  std::function<void(LoadResult)> completion);
 
@@ -33,7 +34,10 @@ public:
     static std::optional<std::string> fetchText(const Url& url, double timeoutSeconds);
 
 private:
-    static LoadResult load(const UrlRequest& request, const LoadOptions& options, const LoadHandle& handle);
+    class AsyncLoad;
+    // The answer when the network is not needed: cancelled, refused, cached, a file, unsupported.
+    static std::optional<LoadResult> answerWithoutNetwork(const UrlRequest& request, const LoadOptions& options,
+                                                          const LoadHandle& handle);
 };
 
 }  // namespace platform::net

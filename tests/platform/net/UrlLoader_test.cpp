@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -200,6 +201,25 @@ TEST_F(UrlLoaderTest, CancelEndsAStalledLoadWithCancelledOnce) {
     EXPECT_EQ(code.load(), kCancelled);
 }
 
+TEST_F(UrlLoaderTest, LoadsAreNotHeldUpByStalledOnes) {
+    server_.route("/stall", Reply{.behaviour = Behaviour::Stall});
+    server_.route("/page", Reply{200, "text/plain", "quick"});
+    // More stalled loads than the global queue has workers.
+    std::vector<std::shared_ptr<LoadHandle>> stalled;
+    for (int i = 0; i < 70; ++i) stalled.push_back(UrlLoader::loadAsync(request("/stall"), {}, nullptr));
+    ASSERT_TRUE(server_.waitForRequests(70, 10));
+
+    std::promise<LoadResult> asyncDone;
+    UrlLoader::loadAsync(request("/page"), {}, [&](LoadResult result) { asyncDone.set_value(std::move(result)); });
+    auto asyncResult = asyncDone.get_future();
+    ASSERT_EQ(asyncResult.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(asyncResult.get().data, "quick");
+    EXPECT_EQ(load("/page").data, "quick");
+
+    for (const auto& handle : stalled) handle->cancel();
+    EXPECT_TRUE(platform::RunLoop::main().runUntilIdle(10));
+}
+
 TEST_F(UrlLoaderTest, RedirectsAreFollowedWithinLimits) {
     server_.route("/old", Reply{302, "", "", {{"Location", "new?from=old"}}});
     server_.route("/new", Reply{200, "text/plain", "arrived"});
@@ -387,6 +407,23 @@ TEST_P(ConnectionReuseTest, AHandleBackFromATimedOutLoadIsNotPreferredToOneWithA
     slowLoad.join();
     ASSERT_TRUE(UrlLoader::loadSync(page, options_).ok());
     EXPECT_EQ(server_->connectionCount(), 2u);
+}
+
+TEST_P(ConnectionReuseTest, ARequestThatMayChangeSomethingIsSentOnceWhenTheServerDropsTheConnection) {
+    server_->route("/page", Reply{200, "text/plain", "ok"});
+    // The server takes the request, then closes the connection without answering.
+    server_->route("/drop", Reply{.behaviour = Behaviour::Close});
+    for (const std::string method : {"POST", "PUT", "DELETE"}) {
+        // An open connection is waiting in the pool.
+        ASSERT_TRUE(UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page"))), options_).ok());
+        UrlRequest change(*Url::parse(server_->url("/drop?" + method)));
+        change.method = method;
+        change.body = "order=1";
+        EXPECT_EQ(UrlLoader::loadSync(change, options_).errorCode, kNetworkConnectionLost) << method;
+        const auto requests = server_->requests();
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.target == "/drop?" + method; }), 1)
+            << method;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionReuseTest, ::testing::Bool(),

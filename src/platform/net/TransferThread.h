@@ -1,0 +1,65 @@
+#pragma once
+// The loading system's thread: one thread drives every HTTP transfer of the process
+// through one multi handle, so a stalled host holds up only its own transfers and never
+// a thread that others wait for. Completions run on a delivery thread of the loading
+// system, in the order the transfers end, never on the driving thread.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/net/HttpTransfer.h"
+#include "platform/runloop/SerialQueue.h"
+
+namespace platform::net {
+
+class TransferThread {
+public:
+    using Completion = std::function<void(LoadResult)>;
+
+    TransferThread();
+    // Cancels what is still in flight, delivers every completion, then joins.
+    ~TransferThread();
+    TransferThread(const TransferThread&) = delete;
+    TransferThread& operator=(const TransferThread&) = delete;
+
+    static TransferThread& shared();
+
+    // Starts one exchange; `done` runs once, on the delivery thread.
+    void start(HttpExchange exchange, std::shared_ptr<const LoadHandle> handle, Completion done);
+    // Runs one exchange and waits for its end only (never call it on the delivery thread).
+    LoadResult perform(HttpExchange exchange, std::shared_ptr<const LoadHandle> handle);
+    // Runs `task` on the delivery thread, after the completions delivered before it.
+    void deliver(std::function<void()> task) { delivery_.dispatch(std::move(task)); }
+
+    // Ends every transfer in flight with kCancelled, and every transfer started from
+    // now on, until `resume`: the program is about to end.
+    void cancelAll();
+    void resume();
+
+private:
+    struct Request {
+        HttpExchange exchange;
+        std::shared_ptr<const LoadHandle> handle;
+        Completion done;
+        bool onDrivingThread;  // a waiter's hand-over, quick enough to run there
+    };
+    struct Active;
+
+    void enqueue(Request request);
+    void run();
+    // Driving thread: adds the requests that arrived; false once asked to stop.
+    bool admit(std::vector<std::unique_ptr<Active>>& active);
+    void end(std::unique_ptr<Active> transfer, int curlCode);
+
+    std::unique_ptr<class ConnectionPool> pool_;
+    SerialQueue delivery_;
+    std::mutex mutex_;
+    std::vector<Request> arrived_;
+    bool cancelling_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once the rest is built
+};
+
+}  // namespace platform::net
