@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "app/UpdateInfo.h"
+#include "services/UpdateInfo.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // refresh, the network watcher and the icon badge.
 #include "app/BackgroundFetch.h"
 #include "app/LQAppDelegate.h"
-#include "app/UpdateInfo.h"
 #include "platform/core/Text.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 #include "services/TVKReachabilityWatcher.h"
+#include "services/UpdateInfo.h"
 #include "web/DomainList.h"
 
 namespace ui = platform::ui;

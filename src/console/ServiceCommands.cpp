@@ -10,8 +10,8 @@
 #include "platform/core/WallClock.h"
 #include "platform/social/QQClients.h"
 #include "platform/ui/Application.h"
-#include "services/SettingsViewController.h"
 #include "services/TVKUser.h"
+#include "web/SettingsViewController.h"
 
 namespace console {
 

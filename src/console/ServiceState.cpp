@@ -6,8 +6,8 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressPanels.h"
-#include "services/SettingsViewController.h"
 #include "services/TVKUser.h"
+#include "web/SettingsViewController.h"
 
 namespace console {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "services/QLBShare.h"
-#include "services/SettingsViewController.h"
+#include "web/SettingsViewController.h"
 #include "web/PageInteger.h"
 #include "web/PageSetSwitcher.h"
 #include "web/BridgeTrust.h"

@@ -3,11 +3,11 @@
 // stalling, the network watcher and the icon badge.
 #include <thread>
 
-#include "app/UpdateInfo.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Application.h"
 #include "services/TVKReachabilityWatcher.h"
+#include "services/UpdateInfo.h"
 #include "support/TestDevice.h"
 #include "web/DomainList.h"
 

@@ -1,13 +1,13 @@
 // The update check of the settings screen.
 #include <algorithm>
 
-#include "app/UpdateInfo.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/ProgressPanels.h"
 #include "services/ServiceSettings.h"
-#include "services/SettingsViewController.h"
+#include "services/UpdateInfo.h"
+#include "web/SettingsViewController.h"
 
 namespace ui = platform::ui;
 

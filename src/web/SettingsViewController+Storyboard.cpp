@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/Bundle.h"
-#include "services/SettingsViewController.h"
+#include "web/SettingsViewController.h"
 
 namespace {
 

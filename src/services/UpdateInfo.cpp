@@ -1,4 +1,4 @@
-#include "app/UpdateInfo.h"
+#include "services/UpdateInfo.h"
 
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"

@@ -1,4 +1,4 @@
-#include "services/SettingsViewController.h"
+#include "web/SettingsViewController.h"
 
 #include <cmath>
 

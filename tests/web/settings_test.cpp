@@ -11,10 +11,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressPanels.h"
-#include "services/SettingsViewController.h"
 #include "support/TestDevice.h"
 #include "web/FilteredWebCache.h"
 #include "web/RootTabBar.h"
+#include "web/SettingsViewController.h"
 
 namespace {
 

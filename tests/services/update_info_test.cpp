@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/ClientProcess.h"
-#include "app/UpdateInfo.h"
 #include "platform/core/Log.h"
 #include "platform/store/Bundle.h"
 #include "platform/ui/Alerts.h"
+#include "services/UpdateInfo.h"
 
 namespace {
 
