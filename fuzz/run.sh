@@ -17,8 +17,9 @@ case "$target" in
     libraries="$(pkg-config --libs icu-uc)" ;;
   xml)
     seeds="$here/xml_corpus"
-    sources="$root/src/platform/xml/XmlDocument.cpp"
-    libraries="-lpugixml" ;;
+    sources="$root/src/platform/xml/XmlDocument.cpp $root/src/platform/xml/WellFormed.cpp
+             $root/src/platform/core/Text.cpp"
+    libraries="-lpugixml $(pkg-config --cflags --libs libxml-2.0 icu-uc)" ;;
   *)
     echo "usage: fuzz/run.sh bridge|xml [SECONDS]" >&2
     exit 2 ;;

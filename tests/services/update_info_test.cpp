@@ -76,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NamesAreCaseSensitive", "<info><Update><version value=\"9\"/></Update></info>", UpdateInfo{}},
         ReadCase{"Empty", "", UpdateInfo{}}, ReadCase{"NotXml", "{\"version\":\"9\"}", UpdateInfo{}},
         ReadCase{"Truncated", describe("<version value=\"9\"/>").substr(0, 60), UpdateInfo{}},
-        ReadCase{"Doctype", "<!DOCTYPE info><info><update><version value=\"9\"/></update></info>", UpdateInfo{}}),
+        ReadCase{"Doctype", "<!DOCTYPE info><info><update><version value=\"9\"/></update></info>", UpdateInfo{}},
+        // Not XML or not UTF-8: nothing of it reaches the alert.
+        ReadCase{"InvalidUtf8Title", describe("<version value=\"9\"/><title>\xE9t\xE9</title>"), UpdateInfo{}},
+        ReadCase{"Latin1Declared",
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><info><update><version value=\"9\"/></update></info>",
+                 UpdateInfo{}},
+        ReadCase{"DuplicateAttribute", describe("<version value=\"9\" value=\"8\"/>"), UpdateInfo{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UpdateMessage, EachPieceEndsInALineFeed) {

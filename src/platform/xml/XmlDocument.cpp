@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/xml/WellFormed.h"
+
 namespace platform::xml {
 
 namespace {
@@ -59,7 +61,10 @@ XmlDocument XmlDocument::parse(std::string_view bytes) {
     XmlDocument document;
     if (bytes.empty() || bytes.size() > kMaxBytes) return document;
     const auto result = document.doc_->load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
-    document.readable_ = result && !hasDoctype(*document.doc_) && !deeperThan(*document.doc_, kMaxDepth);
+    // pugixml reads the values but does not check the document: only a well-formed
+    // UTF-8 document is read, and the checker never sees a DOCTYPE.
+    document.readable_ = result && !hasDoctype(*document.doc_) && !deeperThan(*document.doc_, kMaxDepth) &&
+                         isWellFormedUtf8Xml(bytes);
     if (!document.readable_) document.doc_->reset();
     return document;
 }

@@ -10,6 +10,7 @@
 //   blanks, tabs and line breaks at both ends; an element with child elements
 //   has no text;
 // - names compare exactly, case included.
+// Only a well-formed XML 1.0 document in UTF-8 (WellFormed.h) is read.
 // Safety: a document with a DOCTYPE, one larger than kMaxBytes or nested deeper
 // than kMaxDepth cannot be read; no entity or external resource is ever loaded.
 // A document that cannot be read has no document element.

@@ -90,8 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
                     UnreadableCase{"TooDeep", nested(XmlDocument::kMaxDepth + 1)},
                     UnreadableCase{"TenThousandDeep", nested(10000)},
                     UnreadableCase{"TooLarge", "<r>" + std::string(XmlDocument::kMaxBytes, 'x') + "</r>"},
-                    UnreadableCase{"NulInside", std::string("<r>\0</r>", 8)}),
+                    UnreadableCase{"NulInside", std::string("<r>\0</r>", 8)},
+                    // Not well-formed XML 1.0, or not UTF-8: pugixml alone would read each of these.
+                    UnreadableCase{"InvalidUtf8InText", "<r><e>caf\xE9</e></r>"},
+                    UnreadableCase{"OverlongUtf8", "<r><e>\xC0\xBC</e></r>"},
+                    UnreadableCase{"Latin1Declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><e>a</e></r>"},
+                    UnreadableCase{"Utf16ByteOrderMark", "\xFF\xFE<\0r\0/\0>\0"},
+                    UnreadableCase{"TextBeforeRoot", "junk<r><e>a</e></r>"},
+                    UnreadableCase{"TextAfterRoot", "<r/>junk"},
+                    UnreadableCase{"BareAmpersandInAttribute", "<r><e value=\"a&b\"/></r>"},
+                    UnreadableCase{"LessThanInAttribute", "<r><e value=\"a<b\"/></r>"},
+                    UnreadableCase{"DuplicateAttribute", "<r><e value=\"1\" value=\"2\"/></r>"},
+                    UnreadableCase{"ControlCharacter", "<r><e>a\x01b</e></r>"},
+                    UnreadableCase{"UndeclaredEntity", "<r><e>&nbsp;</e></r>"},
+                    UnreadableCase{"MismatchedEndTag", "<r><e>a</f></r>"},
+                    UnreadableCase{"DeclarationNotFirst", " <?xml version=\"1.0\"?><r/>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Well-formed UTF-8 documents are read whatever their outward form.
+TEST(XmlEncoding, Utf8DocumentsAreRead) {
+    for (const std::string bytes : {"\xEF\xBB\xBF<r><e>\xE6\x96\xB0</e></r>",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r><e>\xE6\x96\xB0</e></r>",
+                                    "<?xml version='1.0' encoding='utf-8' standalone='yes'?><r><e>\xE6\x96\xB0</e></r>",
+                                    "<?xml version=\"1.0\"?><r><e>\xE6\x96\xB0</e></r>"}) {
+        const auto doc = XmlDocument::parse(bytes);
+        ASSERT_TRUE(doc.rootElement()) << bytes;
+        EXPECT_EQ(doc.rootElement()->child("e")->text(), "\xE6\x96\xB0");
+    }
+}
 
 TEST(XmlLimits, DocumentsJustWithinTheCapsAreRead) {
     EXPECT_TRUE(XmlDocument::parse(nested(XmlDocument::kMaxDepth)).rootElement());
