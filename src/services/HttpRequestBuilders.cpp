@@ -1,5 +1,6 @@
 // The three requests HttpHelper sends: GET with a query text, form POST and
 // multipart POST.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -80,12 +81,27 @@ struct Part {
     std::string content;  // the part's headers, blank line and body
 };
 
-std::vector<Part> multipartParts(const HttpParams& params, const HttpParams& files) {
+// A part's content may not hold the delimiter: CR LF, two hyphens and the
+// boundary. The content follows the blank line that ends the part's headers, so
+// a delimiter at its very start counts too.
+bool holdsDelimiter(std::string_view content) {
+    const std::string delimiter = "\r\n--" + kHttpMultipartBoundary;
+    return content.find(delimiter) != std::string_view::npos ||
+           content.starts_with(std::string_view(delimiter).substr(2));
+}
+
+// The parts in order; none (and one log line) when a field value or a file's
+// content holds the delimiter, which would split it into parts of its own.
+std::optional<std::vector<Part>> multipartParts(const HttpParams& params, const HttpParams& files) {
     std::vector<Part> parts;
     for (const auto& [name, value] : params) {
         if (!safeInPartHeader(name)) {
             platform::log("Error: form field name not allowed: " + printable(name));
             continue;
+        }
+        if (holdsDelimiter(value)) {
+            platform::log("Error: form field holds the multipart boundary: " + printable(name));
+            return std::nullopt;
         }
         parts.push_back({false, "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value});
     }
@@ -99,6 +115,10 @@ std::vector<Part> multipartParts(const HttpParams& params, const HttpParams& fil
         if (contents.status != platform::store::ReadStatus::Ok) {
             platform::log("Error: error loading file: " + path);
             continue;
+        }
+        if (holdsDelimiter(contents.bytes)) {
+            platform::log("Error: file holds the multipart boundary: " + printable(path));
+            return std::nullopt;
         }
         parts.push_back({true, "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + fileName +
                                    "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + contents.bytes});
@@ -131,15 +151,19 @@ UrlRequest HttpHelper::buildPostRequestToURL(const std::string& url, const HttpP
 
 // Fields come first, then files. Every part opens with CR LF, two hyphens and
 // the boundary (the very first field without the CR LF), and the body ends with
-// the closing delimiter; with no part at all the body is empty.
+// the closing delimiter; with no part at all the body is empty. A request whose
+// content holds the delimiter is refused: it gets no target and no body, so its
+// send fails without reaching the network.
 UrlRequest HttpHelper::buildPostRequestToURL(const std::string& url, const HttpParams& params, const HttpParams& files) {
     const std::string& boundary = kHttpMultipartBoundary;
-    std::string body;
+    const std::string contentType = "multipart/form-data; boundary=" + boundary;
     const auto parts = multipartParts(params, files);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        body += (i == 0 && !parts[i].isFile ? "--" : "\r\n--") + boundary + "\r\n";
-        body += parts[i].content;
+    if (!parts) return postWithBody("", "", contentType);
+    std::string body;
+    for (std::size_t i = 0; i < parts->size(); ++i) {
+        body += (i == 0 && !(*parts)[i].isFile ? "--" : "\r\n--") + boundary + "\r\n";
+        body += (*parts)[i].content;
     }
-    if (!parts.empty()) body += "\r\n--" + boundary + "--\r\n";
-    return postWithBody(url, std::move(body), "multipart/form-data; boundary=" + boundary);
+    if (!parts->empty()) body += "\r\n--" + boundary + "--\r\n";
+    return postWithBody(url, std::move(body), contentType);
 }

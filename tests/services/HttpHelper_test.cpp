@@ -10,8 +10,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/net/Errors.h"
+#include "platform/net/UrlCache.h"
 #include "platform/runloop/RunLoop.h"
 #include "support/http/LoopbackServer.h"
+#include "web/DomainList.h"
+#include "web/FilteredWebCache.h"
 
 namespace {
 
@@ -191,8 +194,32 @@ INSTANTIATE_TEST_SUITE_P(
         MultipartCase{"FileNameWithLineFeedGivesNoPart", {}, {{"pic", "a\n.jpg", "x"}}, "", "Error: file name not allowed: "},
         MultipartCase{"FileNameWithCarriageReturnGivesNoPart", {}, {{"pic", "a\r.jpg", "x"}}, "",
                       "Error: file name not allowed: "},
-        MultipartCase{"FieldNameWithQuoteGivesNoPart", {{"a\"b", "1"}}, {}, "", "Error: form field name not allowed: "}),
+        MultipartCase{"FieldNameWithQuoteGivesNoPart", {{"a\"b", "1"}}, {}, "", "Error: form field name not allowed: "},
+        // Content holding the delimiter would split into parts of its own: the whole request is refused.
+        MultipartCase{"FieldValueHoldingTheDelimiterRefused", {{"a", "x\r\n--" + B + "\r\nContent-Disposition: x"}}, {},
+                      "", "Error: form field holds the multipart boundary: a"},
+        MultipartCase{"FieldValueOpeningWithTheDelimiterRefused", {{"a", "--" + B + "--"}}, {}, "",
+                      "Error: form field holds the multipart boundary: a"},
+        MultipartCase{"FileContentHoldingTheDelimiterRefused", {{"a", "1"}}, {{"pic", "c.bin", "1\r\n--" + B + "--\r\n"}},
+                      "", "Error: file holds the multipart boundary: "},
+        MultipartCase{"BoundaryWithoutItsLineBreakKept",
+                      {{"a", "x--" + B}},
+                      {},
+                      "--" + B + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx--" + B + "\r\n--" + B + "--\r\n",
+                      ""}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(HttpHelperTest, ARefusedMultipartRequestFailsWithOneLogLineAndNeverReachesTheServer) {
+    const std::string delimiter = "\r\n--" + B;
+    const auto before = platform::Log::shared().lines().size();
+    auto helper = HttpHelper::create();
+    EXPECT_FALSE(helper->sendPostRequestToURL(echo(), {{"a", "x" + delimiter}, {"b", delimiter}},
+                                              {{"f", file("f.txt", "data" + delimiter)}}));
+    ASSERT_TRUE(helper->error);
+    EXPECT_NE(helper->error->code, 0);
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(platform::Log::shared().lines().size(), before + 1);
+}
 
 TEST_F(HttpHelperTest, TheUnsafeFileNameStaysOnOneLogLine) {
     const auto path = file("evil\r\nX-Injected: 1.jpg", "x");
