@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
+#include "platform/net/Errors.h"
 #include "platform/net/Headers.h"
 #include "platform/net/UrlLoader.h"
 #include "platform/runloop/RunLoop.h"
@@ -15,6 +16,26 @@ platform::net::UrlLoader::LoadOptions loadOptions() {
     platform::net::UrlLoader::LoadOptions options;
     options.cache = platform::net::UrlCache::shared();
     return options;
+}
+
+// Only web addresses are sent: a local file or another scheme fails before any
+// load. So does a host the shared cache's filter refuses.
+std::optional<LoadResult> refusal(const platform::net::Url& url, const platform::net::UrlCache* cache) {
+    using namespace platform::net;
+    if (!url.hasScheme("http") && !url.hasScheme("https"))
+        return LoadResult::failure(kUnsupportedUrl, describeError(kUnsupportedUrl) + ": " + url.absoluteString());
+    if (cache && cache->refuses(url))
+        return LoadResult::failure(kResourceUnavailable, describeError(kResourceUnavailable) + ": " + url.absoluteString());
+    return std::nullopt;
+}
+
+// A load that a redirect took to a refused host ends in the filter's made-up
+// answer: that is a failure too, never a success of one blank byte.
+LoadResult checked(LoadResult result, const platform::net::UrlCache* cache) {
+    if (result.ok() && result.fromCache) {
+        if (auto refused = refusal(result.response->url, cache)) return std::move(*refused);
+    }
+    return result;
 }
 
 std::optional<HttpError> errorOf(const LoadResult& result) {
@@ -142,24 +163,32 @@ void HttpHelper::record(const HttpResponse& newResponse, const std::optional<Htt
 }
 
 HttpData HttpHelper::sendRequest(const UrlRequest& outgoing) {
+    const auto options = loadOptions();
     // The loader refuses header names and values holding CR, LF or NUL.
-    auto result = platform::net::UrlLoader::loadSync(outgoing, loadOptions());
+    auto refused = refusal(outgoing.url, options.cache.get());
+    auto result = refused ? std::move(*refused)
+                          : checked(platform::net::UrlLoader::loadSync(outgoing, options), options.cache.get());
     record(result.response, errorOf(result));
     return dataOf(result);
 }
 
 void HttpHelper::sendAsyncRequest(UrlRequest outgoing, HttpCompletionHandler handler) {
     // The helper stays alive until its outcome has been delivered on the main thread.
-    auto self = shared_from_this();
-    platform::net::UrlLoader::loadAsync(
-        std::move(outgoing), loadOptions(), [self, handler = std::move(handler)](LoadResult result) mutable {
-            // Moved on, so the worker keeps no reference once it has handed over.
-            platform::RunLoop::main().post([self = std::move(self), handler = std::move(handler),
-                                            result = std::move(result)]() mutable {
+    auto deliver = [self = shared_from_this(), handler = std::move(handler)](LoadResult result) mutable {
+        // Moved on, so the worker keeps no reference once it has handed over.
+        platform::RunLoop::main().post(
+            [self = std::move(self), handler = std::move(handler), result = std::move(result)]() mutable {
                 const auto failure = errorOf(result);
                 const HttpResponse answer = result.response;
                 self->record(answer, failure);
                 if (handler) handler(answer, dataOf(result), failure);
             });
-        });
+    };
+    auto options = loadOptions();
+    if (auto refused = refusal(outgoing.url, options.cache.get())) return deliver(std::move(*refused));
+    const auto cache = options.cache;
+    platform::net::UrlLoader::loadAsync(std::move(outgoing), std::move(options),
+                                        [cache, deliver = std::move(deliver)](LoadResult result) mutable {
+                                            deliver(checked(std::move(result), cache.get()));
+                                        });
 }

@@ -13,6 +13,7 @@ public:
 
     std::shared_ptr<const platform::net::CachedUrlResponse> cachedResponseForRequest(
         const platform::net::UrlRequest& request) override;
+    bool refuses(const platform::net::Url& url) const override { return blocks(url); }
 
     // The answer given for a blocked request: one blank byte of "text/plain".
     static std::shared_ptr<const platform::net::CachedUrlResponse> blockedAnswer(const platform::net::Url& url);

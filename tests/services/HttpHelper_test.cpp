@@ -318,6 +318,46 @@ TEST_F(HttpHelperTest, AnAddressWithoutTargetFailsWithTheLoadingError) {
     EXPECT_TRUE(server_.requests().empty());
 }
 
+// Only web addresses are sent (a local file is never read), and never to a host
+// the shared cache's filter refuses, also at the end of a redirect: each fails
+// with an error, never a 200 answer of the filter's one blank byte.
+TEST_F(HttpHelperTest, RefusedAddressesFailWithAnError) {
+    platform::net::UrlCache::setShared(std::make_shared<FilteredWebCache>(1024 * 1024, 0, std::nullopt));
+    const auto blockedHost = "http://localhost:" + std::to_string(server_.port()) + "/echo";
+    server_.route("/away", testsupport::Reply{.status = 302, .headers = {{"Location", blockedHost}}});
+    struct Case {
+        std::string domains;
+        std::string address;
+        int code;
+        std::size_t requestsEach;  // that reach the server: the allowed first hop only
+    };
+    const std::vector<Case> cases{{"127.0.0.1", "file:///etc/hostname", platform::net::kUnsupportedUrl, 0},
+                                  {"127.0.0.1", "FILE:///etc/hostname", platform::net::kUnsupportedUrl, 0},
+                                  {"127.0.0.1", "ftp://127.0.0.1:9/x", platform::net::kUnsupportedUrl, 0},
+                                  {"example.org", echo(), platform::net::kResourceUnavailable, 0},
+                                  {"127.0.0.1", server_.url("/away"), platform::net::kResourceUnavailable, 1}};
+    std::size_t expectedRequests = 0;
+    for (const auto& [domains, address, code, requestsEach] : cases) {
+        web::replaceDomainList(domains);
+        auto helper = HttpHelper::create();
+        EXPECT_FALSE(helper->sendGetRequestToURL(address, {})) << address;
+        ASSERT_TRUE(helper->error) << address;
+        EXPECT_EQ(helper->error->code, code) << address;
+        EXPECT_FALSE(helper->response);
+
+        std::optional<HttpError> asyncError;
+        HttpHelper::Class::sendAsyncPostRequestToURL(address, {}, [&](const auto&, const HttpData& data, const auto& e) {
+            EXPECT_FALSE(data);
+            asyncError = e;
+        });
+        idle();
+        ASSERT_TRUE(asyncError) << address;
+        EXPECT_EQ(asyncError->code, code) << address;
+        expectedRequests += 2 * requestsEach;
+        EXPECT_EQ(server_.requests().size(), expectedRequests) << address;
+    }
+}
+
 TEST_F(HttpHelperTest, HeaderValuesWithLineBreaksOrNulAreNeverSent) {
     for (const std::string& bad : {std::string("a\r\nX-Evil: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
         auto request = HttpHelper::buildPostRequestToURL(echo(), {{"a", "1"}});

@@ -13,6 +13,7 @@ std::string describeError(int code) {
         case kCannotConnectToHost: return "could not connect to the server";
         case kNetworkConnectionLost: return "the network connection was lost";
         case kTooManyRedirects: return "too many HTTP redirects";
+        case kResourceUnavailable: return "the resource is unavailable";
         case kNotConnectedToInternet: return "the Internet connection appears to be offline";
         case kRedirectToNonExistentLocation: return "redirect to a non-existent location";
         case kBadServerResponse: return "bad server response";

@@ -12,6 +12,7 @@ inline constexpr int kCannotFindHost = -1003;
 inline constexpr int kCannotConnectToHost = -1004;
 inline constexpr int kNetworkConnectionLost = -1005;
 inline constexpr int kTooManyRedirects = -1007;
+inline constexpr int kResourceUnavailable = -1008;
 inline constexpr int kNotConnectedToInternet = -1009;
 inline constexpr int kRedirectToNonExistentLocation = -1010;
 inline constexpr int kBadServerResponse = -1011;

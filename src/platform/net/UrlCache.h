@@ -29,6 +29,9 @@ public:
     // None when not held, when the request's policy is ReloadIgnoringCache, or when stale
     // (ReturnCacheElseLoad accepts stale entries).
     virtual std::shared_ptr<const CachedUrlResponse> cachedResponseForRequest(const UrlRequest& request);
+    // Whether the cache makes up its own answer for this address in place of a
+    // load (a filtering cache); a plain cache refuses nothing.
+    virtual bool refuses(const Url&) const { return false; }
     // GET answers only. A Cache-Control max-age makes the entry stale that many seconds later;
     // without one it stays fresh until evicted. Answers larger than an eighth of the disk
     // capacity are kept in memory only.
