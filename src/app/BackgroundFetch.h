@@ -11,6 +11,16 @@ namespace app {
 inline constexpr std::size_t kMaxUpdateDescriptionBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxDomainListBytes = 64 * 1024;
 
-std::optional<std::string> fetchDocument(const std::string& address, std::size_t maxBytes, double timeoutSeconds);
+struct FetchedDocument {
+    std::string bytes;
+    std::string mimeType;  // as the answer declared it (lower case)
+};
+
+std::optional<FetchedDocument> fetchDocument(const std::string& address, std::size_t maxBytes, double timeoutSeconds);
+
+// The domain list's text: a document declared "text/html" is no list (a Wi-Fi
+// log-in page answers every address with one), and neither are bytes that are
+// not UTF-8. None when the fetch brings nothing usable.
+std::optional<std::string> domainListText(std::optional<FetchedDocument> document);
 
 }  // namespace app

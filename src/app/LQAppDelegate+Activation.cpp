@@ -2,7 +2,6 @@
 // refresh, the network watcher and the icon badge.
 #include "app/BackgroundFetch.h"
 #include "app/LQAppDelegate.h"
-#include "platform/core/Text.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 #include "services/TVKReachabilityWatcher.h"
@@ -16,12 +15,12 @@ void LQAppDelegate::didBecomeActive(ui::Application&) {
 
     // The update check holds the delegate weakly; its bytes are dropped when the delegate is gone.
     platform::dispatchGlobal([weak = weak_from_this(), address = settings_.updateDescriptionAddress(), timeout] {
-        auto data = app::fetchDocument(address, app::kMaxUpdateDescriptionBytes, timeout);
-        if (!data) return;
+        auto document = app::fetchDocument(address, app::kMaxUpdateDescriptionBytes, timeout);
+        if (!document) return;
         // Handed over without waiting, so a worker never blocks on a main thread
         // that may itself be waiting for the queue to drain.
         platform::performOnMain(
-            [weak, data = std::move(data)] {
+            [weak, data = std::optional(std::move(document->bytes))] {
                 if (const auto delegate = weak.lock()) delegate->fetchedUpdateInfo(data);
             },
             false);
@@ -29,8 +28,7 @@ void LQAppDelegate::didBecomeActive(ui::Application&) {
 
     // Only a text that arrives replaces the list, as a whole; the last arrival stays in force.
     platform::dispatchGlobal([address = settings_.domainListAddress(), timeout] {
-        if (const auto text = app::fetchDocument(address, app::kMaxDomainListBytes, timeout);
-            text && platform::isValidUtf8(*text))
+        if (const auto text = app::domainListText(app::fetchDocument(address, app::kMaxDomainListBytes, timeout)))
             web::replaceDomainList(*text);
     });
 

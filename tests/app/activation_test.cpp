@@ -27,6 +27,14 @@ Reply text(std::string body, int status = 200) {
     return reply;
 }
 
+// What a Wi-Fi log-in page answers for every address.
+Reply portalPage() {
+    Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<html><body>127.0.0.1 Wi-Fi log-in</body></html>";
+    return reply;
+}
+
 std::string offering(const std::string& version) {
     return "<info><update><version value=\"" + version + "\"/><title>新版</title></update></info>";
 }
@@ -63,6 +71,18 @@ TEST_F(ActivationTest, LaunchActivatesFetchesBothDocumentsAndListens) {
     reactivate();
     EXPECT_EQ(fetches("/update/iphone.xml"), 2u);
     EXPECT_EQ(fetches("/iphone/domain.txt"), 2u);
+}
+
+TEST_F(ActivationTest, TheDescriptionComesFromTheMainHostAndTheListFromTheUpdateHost) {
+    auto& updateHost = separateUpdateHost();
+    updateHost.route("/iphone/domain.txt", text("127.0.0.1&update-host.example"));
+    server_->route("/update/iphone.xml", text(offering("1.0.1")));
+    launch();
+    idle();
+    EXPECT_EQ(domainList(), (Entries{"127.0.0.1", "update-host.example"}));
+    EXPECT_EQ(updateAlerts(), 1u);
+    EXPECT_EQ(fetches("/iphone/domain.txt"), 0u);
+    EXPECT_EQ(updateHost.requestCount("/update/iphone.xml"), 0u);
 }
 
 TEST_F(ActivationTest, NewerVersionShowsOneAlertUntilDismissedAndAgainOnTheNextActivation) {
@@ -115,6 +135,7 @@ TEST_P(BadAnswers, LeaveEverythingUnchanged) {
     launch();
     idle();
     EXPECT_EQ(fetches("/iphone/domain.txt"), 1u);
+    EXPECT_EQ(fetches("/update/iphone.xml"), 1u);  // one try each
     EXPECT_EQ(domainList(), kServedList);
     EXPECT_EQ(updateAlerts(), 0u);
     // The pages still load from the unchanged list.
@@ -135,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"ServerErrorPages", text("a.example&b.example", 500), text(offering("9"), 503)},
         BadAnswer{"NotFoundPages", text("<html>not found</html>", 404), text(offering("9"), 404)},
         BadAnswer{"ConnectionsClosed", behaving(Reply::Close), behaving(Reply::Close)},
+        BadAnswer{"CaptivePortalPages", portalPage(), portalPage()},
         BadAnswer{"GarbageBytes", behaving(Reply::Garbage), behaving(Reply::Garbage)},
         BadAnswer{"OverTheCaps", text(std::string(64 * 1024 + 1, 'a')), text(std::string(10 * 1024 * 1024, '<'))},
         BadAnswer{"ListNotUtf8DescriptionNotXml", text("ok.example&\xff\xfe"), text("version=9")},
@@ -191,6 +213,8 @@ TEST_F(ActivationTest, BackgroundStopsTheWatcherAndForegroundClearsTheBadgeAndAc
     idle();
     auto watcher = TVKReachabilityWatcher::sharedWatcher();
     application().setBadgeNumber(5);
+    reactivate();  // an interruption is no return to the foreground
+    EXPECT_EQ(application().badgeNumber(), 5);
     ASSERT_TRUE(application().enterBackground());
     EXPECT_FALSE(watcher->listening());
     EXPECT_EQ(application().badgeNumber(), 5);
@@ -198,13 +222,39 @@ TEST_F(ActivationTest, BackgroundStopsTheWatcherAndForegroundClearsTheBadgeAndAc
     idle();
     EXPECT_EQ(application().badgeNumber(), 0);
     EXPECT_TRUE(watcher->listening());
-    EXPECT_EQ(fetches("/iphone/domain.txt"), 2u);
+    EXPECT_EQ(fetches("/iphone/domain.txt"), 3u);
 
     // Returning with the badge already at 0 keeps it at 0.
     ASSERT_TRUE(application().enterBackground());
     ASSERT_TRUE(application().enterForeground());
     EXPECT_EQ(application().badgeNumber(), 0);
 }
+
+// Each endpoint takes its own scheme setting. With https the fetch goes out over
+// TLS, which the plain test site never takes for a request.
+struct SchemeCase {
+    const char* name;
+    const char* setting;
+    std::size_t descriptionFetches;
+    std::size_t listFetches;
+};
+
+class SchemeSettings : public ActivationTest, public testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SchemeSettings, EachEndpointFollowsItsOwnScheme) {
+    settingsChanges_ = {{GetParam().setting, "https"}, {"fetchTimeoutSeconds", 0.3}};
+    server_->route("/iphone/domain.txt", text("127.0.0.1&fresh.example"));
+    launch();
+    idle();
+    EXPECT_EQ(fetches("/update/iphone.xml"), GetParam().descriptionFetches);
+    EXPECT_EQ(fetches("/iphone/domain.txt"), GetParam().listFetches);
+    EXPECT_EQ(domainList().back(), GetParam().listFetches ? "fresh.example" : "pay.example");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, SchemeSettings,
+                         testing::Values(SchemeCase{"DomainList", "domainListScheme", 1, 0},
+                                         SchemeCase{"UpdateDescription", "updateScheme", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivationTest, ImpossibleLifeCycleStepsAreRefused) {
     launch();

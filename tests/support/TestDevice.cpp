@@ -50,13 +50,26 @@ void TestDevice::TearDown() {
     process_.reset();
     app::resetProcessWideState(true);
     server_.reset();
+    updateServer_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_.parent_path(), ignored);
+}
+
+LoopbackServer& TestDevice::separateUpdateHost() {
+    if (!updateServer_) updateServer_ = std::make_unique<LoopbackServer>();
+    return *updateServer_;
 }
 
 void TestDevice::launch(const std::string& modelName) {
     app::LaunchConfig config;
     config.settingsFile = std::filesystem::path(PANDORI_RESOURCES_DIR) / "settings.json";
+    if (updateServer_) {
+        const std::string site = "127.0.0.1:" + std::to_string(server_->port());
+        settingsChanges_.update({{"siteHost", site},
+                                 {"mainHost", site},
+                                 {"updateHost", "127.0.0.1:" + std::to_string(updateServer_->port())},
+                                 {"domainList", "127.0.0.1&maps.example&qq.example&qlogo.example&pay.example"}});
+    }
     if (!settingsChanges_.empty()) {
         std::ifstream shipped(config.settingsFile);
         auto merged = nlohmann::json::parse(shipped);
@@ -66,7 +79,7 @@ void TestDevice::launch(const std::string& modelName) {
     }
     config.resourcesDir = PANDORI_RESOURCES_DIR;
     config.dataDir = dataDir_;
-    config.site = server_->baseUrl();
+    if (!updateServer_) config.site = server_->baseUrl();
     config.modelName = modelName;
     config.manualClock = true;
     std::string error;

@@ -64,7 +64,13 @@ protected:
     std::shared_ptr<QLBWebViewController> launchToHome();
     // --- end of bridge and navigation helpers ---
 
+    // Gives the update host (the domain list's) a server of its own, so the next
+    // launch sees two hosts: the test site on the mobile and main web hosts, this
+    // one on the update host. Both listen on 127.0.0.1.
+    LoopbackServer& separateUpdateHost();
+
     std::unique_ptr<LoopbackServer> server_;
+    std::unique_ptr<LoopbackServer> updateServer_;
     std::unique_ptr<app::ClientProcess> process_;
     // Settings that the next launch takes over the shipped settings file's.
     nlohmann::json settingsChanges_ = nlohmann::json::object();

@@ -85,7 +85,17 @@ std::string LoopbackServer::url(std::string_view path) const { return baseUrl() 
 
 void LoopbackServer::route(std::string path, Reply reply) {
     std::lock_guard lock(mutex_);
+    turns_.erase(path);
     routes_[std::move(path)] = std::move(reply);
+}
+
+void LoopbackServer::routeInTurn(std::string path, std::vector<Reply> replies) {
+    if (replies.empty()) return;
+    std::lock_guard lock(mutex_);
+    routes_[path] = replies.back();
+    replies.pop_back();
+    std::reverse(replies.begin(), replies.end());
+    turns_[std::move(path)] = std::move(replies);
 }
 
 void LoopbackServer::setDefault(Reply reply) {
@@ -133,8 +143,13 @@ void LoopbackServer::acceptLoop() {
     }
 }
 
-Reply LoopbackServer::replyFor(const RecordedRequest& request) const {
+Reply LoopbackServer::replyFor(const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
+    if (const auto turn = turns_.find(request.path()); turn != turns_.end() && !turn->second.empty()) {
+        Reply reply = std::move(turn->second.back());
+        turn->second.pop_back();
+        return reply;
+    }
     if (const auto found = routes_.find(request.path()); found != routes_.end()) return found->second;
     return default_.value_or(notFound());
 }

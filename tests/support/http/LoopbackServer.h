@@ -71,6 +71,8 @@ public:
     std::string url(std::string_view path) const;  // baseUrl() + path
 
     void route(std::string path, Reply reply);
+    // Requests for `path` take the replies in turn; the last one stays for the rest.
+    void routeInTurn(std::string path, std::vector<Reply> replies);
     void setDefault(Reply reply);
 
     std::vector<RecordedRequest> requests() const;
@@ -87,7 +89,7 @@ private:
     void serve(int client, std::size_t connection);
     // Answers one request; false when the connection must end.
     bool answer(Stream& stream, std::string& buffer, std::size_t connection);
-    Reply replyFor(const RecordedRequest& request) const;
+    Reply replyFor(const RecordedRequest& request);
     // Waits until `seconds` pass (true; < 0: no limit), the server stops or the client hangs up.
     bool stall(Stream& client, double seconds) const;
 
@@ -103,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::map<std::string, Reply, std::less<>> routes_;
+    std::map<std::string, std::vector<Reply>, std::less<>> turns_;  // replies not given yet, next first
     std::optional<Reply> default_;
     std::vector<RecordedRequest> requests_;
     std::vector<std::thread> connections_;
