@@ -29,11 +29,15 @@ std::optional<std::string> fetchUpdateInfo(const std::string& address, double ti
 
 }  // namespace
 
+double SettingsViewController::updateTryTimeoutSeconds(double fetchTimeoutSeconds) {
+    return std::min(fetchTimeoutSeconds, kMaxTryTimeoutSeconds);
+}
+
 void SettingsViewController::checkUpdate() {
     ui::showPanel(view(), ui::ProgressPanel::Mode::Ring, "正在检查...");
     const auto weak = std::weak_ptr(std::static_pointer_cast<SettingsViewController>(shared_from_this()));
     const auto& settings = services::serviceSettings();
-    const double timeout = std::min(settings.fetchTimeoutSeconds, kMaxTryTimeoutSeconds);
+    const double timeout = updateTryTimeoutSeconds(settings.fetchTimeoutSeconds);
     platform::dispatchGlobal([weak, address = settings.updateInfoAddress, timeout] {
         auto data = fetchUpdateInfo(address, timeout);
         platform::RunLoop::main().post([weak, data = std::move(data)] {

@@ -34,6 +34,8 @@ public:
 
     // Row 2: fetches the update description (three tries at most) in the background.
     void checkUpdate();
+    // The time-out of one try: the background fetches' own, never above 10 s.
+    static double updateTryTimeoutSeconds(double fetchTimeoutSeconds);
     // Row 3: resets the shared URL cache in the background.
     void clearCache();
     // The main-thread end of the update check.

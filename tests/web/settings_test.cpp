@@ -33,7 +33,7 @@ protected:
     std::shared_ptr<SettingsViewController> open() {
         const auto home = launchToHome();
         launchFetches_ = server_->requestCount("/update/iphone.xml");
-        if (pendingUpdate_) server_->route("/update/iphone.xml", std::move(*pendingUpdate_));
+        if (!pendingUpdates_.empty()) server_->routeInTurn("/update/iphone.xml", std::move(pendingUpdates_));
         bridge(home, "qlbcallback://setmyapp");
         idle();
         return std::dynamic_pointer_cast<SettingsViewController>(navigation()->topViewController());
@@ -55,10 +55,12 @@ protected:
         ASSERT_TRUE(pressLeftItem(*screen, 0));
         screen.reset();
     }
-    void serveUpdate(testsupport::Reply reply) { pendingUpdate_ = std::move(reply); }
+    void serveUpdate(testsupport::Reply reply) { pendingUpdates_ = {std::move(reply)}; }
+    // One answer per try, in turn.
+    void serveUpdateInTurn(std::vector<testsupport::Reply> replies) { pendingUpdates_ = std::move(replies); }
     // Fetches of the description made since the screen opened.
     std::size_t checkFetches() const { return server_->requestCount("/update/iphone.xml") - launchFetches_; }
-    std::optional<testsupport::Reply> pendingUpdate_;
+    std::vector<testsupport::Reply> pendingUpdates_;
     std::size_t launchFetches_ = 0;
     static std::size_t alertCount() { return ui::Application::shared().overlays().size(); }
 };
@@ -139,6 +141,20 @@ TEST_F(SettingsTest, RowFourOpensTheAboutPage) {
     EXPECT_EQ(server_->requestCount("/news/detail.html"), 1u);
 }
 
+// Only the row decides: the same rows in another section act alike.
+TEST_F(SettingsTest, TheSectionOfASelectionIsNeverRead) {
+    const auto screen = open();
+    auto& sections = screen->tableView()->sections;
+    sections.resize(3, sections.front());
+    tap(screen, 2, 2);
+    EXPECT_EQ(panelText(screen), "正在检查...");
+    tap(screen, 4, 1);
+    const auto about = std::dynamic_pointer_cast<QLBWebViewController>(navigation()->topViewController());
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->url, site("/news/detail.html?id=11"));
+    idle();
+}
+
 TEST_F(SettingsTest, RowFiveOpensTheFeedbackScreen) {
     const auto screen = open();
     tap(screen, 5);
@@ -176,6 +192,25 @@ TEST_F(SettingsTest, TheUpdateCheckTakesTheConfiguredScheme) {
     idle();
     EXPECT_EQ(server_->requestCount("/update/iphone.xml"), 0u);
     EXPECT_EQ(panelText(screen), "当前应用已是最新版本");
+}
+
+// Nothing arrives twice, then a newer version: the third try brings the alert.
+// The test clock never moves, so no try may wait on a timer before it goes out.
+TEST_F(SettingsTest, TwoFailedFetchesThenANewerVersionShowTheAlert) {
+    serveUpdateInTurn({{.behaviour = testsupport::Behaviour::Close}, {.status = 503}, {.body = updateDescription("9.9")}});
+    const auto screen = open();
+    tap(screen, 2);
+    idle();
+    EXPECT_EQ(checkFetches(), 3u);
+    const auto alert = ui::Application::shared().topOverlay<ui::HandlerAlert>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "新版本");
+}
+
+// A try waits as long as a background fetch may, but never above 10 s.
+TEST(SettingsUpdateTry, TimeOutIsTheFetchTimeOutCappedAtTenSeconds) {
+    for (const auto& [setting, expected] : {std::pair{30.0, 10.0}, {10.5, 10.0}, {10.0, 10.0}, {0.3, 0.3}})
+        EXPECT_EQ(SettingsViewController::updateTryTimeoutSeconds(setting), expected) << setting;
 }
 
 struct NotNewerCase {
