@@ -1,7 +1,7 @@
 #include "web/LocationAnswer.h"
 
 #include "platform/core/Text.h"
-#include "web/JsonEscape.h"
+#include "platform/core/JsonEscape.h"
 #include "web/PercentCoding.h"
 
 bool gbLocationDone = false;
@@ -11,7 +11,7 @@ namespace web {
 std::string getusrelocationScript(float latitude, float longitude, const std::optional<std::string>& name) {
     const std::string json = "{\"latitude\":\"" + platform::formatDouble(static_cast<double>(latitude)) +
                              "\",\"longtitude\":\"" + platform::formatDouble(static_cast<double>(longitude)) +
-                             "\",\"addr\":\"" + (name ? jsonEscape(*name) : platform::describe(std::nullopt)) + "\"}";
+                             "\",\"addr\":\"" + (name ? platform::jsonEscape(*name) : platform::describe(std::nullopt)) + "\"}";
     std::string escaped;
     for (const char c : addPercentEscapes(json)) {
         if (c == '\'') escaped += "%27";

@@ -1,7 +1,7 @@
 #include "web/WeChatLoginScript.h"
 
 #include "platform/core/Text.h"
-#include "web/JsonEscape.h"
+#include "platform/core/JsonEscape.h"
 #include "web/PercentCoding.h"
 
 namespace web {
@@ -12,7 +12,7 @@ std::string wxLoginParamsScript(const std::optional<std::map<std::string, std::s
         auto field = [&](const char* key) {
             auto it = record->find(key);
             // Values are JSON-escaped so no record can break out of its string.
-            return it == record->end() ? platform::describe(std::nullopt) : jsonEscape(it->second);
+            return it == record->end() ? platform::describe(std::nullopt) : platform::jsonEscape(it->second);
         };
         const std::string json = "{\"nickname\":\"" + field("nickname") + "\",\"openid\":\"" + field("openid") +
                                  "\",\"unionid\":\"" + field("unionid") + "\",\"headimgurl\":\"" + field("headimgurl") + "\"}";

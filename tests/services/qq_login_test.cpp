@@ -8,9 +8,12 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressPanels.h"
+#include "services/QQUserRecord.h"
 #include "services/ServiceSettings.h"
 #include "services/TVKUser.h"
+#include "support/CaseName.h"
 #include "support/TestDevice.h"
+#include "web/PercentCoding.h"
 
 namespace {
 
@@ -232,7 +235,7 @@ TEST_F(QQLoginTest, TheLogInAddressIsExactAndNoValueCanAddOrCutAParameter) {
     EXPECT_EQ(user_->composeLoginUrl("http://m.x/cb?a=1&b=2"),
               "http://qq.test/app/qq/android/?type=login&ckurl=http://m.x/cb?a%3D1%26b%3D2"
               "&phoneid=1&did=0A1B2C3D-0000-4000-8000-00000000ABCD&"
-              "qqlogin%3D%7B%22token%22:%22a%2525b%2526c%253Dd%252Be%2523f%22,%22openid%22:%22O1%22,"
+              "qqlogin=%7B%22token%22:%22a%2525b%2526c%253Dd%252Be%2523f%22,%22openid%22:%22O1%22,"
               "%22nickname%22:%22%E5%90%8D%20x%22,%22level%22:%221%22%7D");
 }
 
@@ -246,7 +249,104 @@ TEST_F(QQLoginTest, TheLogInAddressWithoutASessionCarriesTheMissingObjectText) {
     EXPECT_EQ(address.substr(did + 5, 36), *user_->getUUID());
     EXPECT_EQ(address.substr(0, did), "https://qq.test/app/qq/android/?type=login&ckurl=r&phoneid=1");
     EXPECT_EQ(address.substr(did + 5 + 36),
-              "&qqlogin%3D%7B%22token%22:%22(null)%22,%22openid%22:%22(null)%22%7D");
+              "&qqlogin=%7B%22token%22:%22(null)%22,%22openid%22:%22(null)%22%7D");
+}
+
+// The user record holds what a user typed: it reaches the log-in text as JSON
+// string content, so the text stays one object with exactly its own keys.
+struct LoginTextCase {
+    std::string name;
+    nlohmann::ordered_json record;
+    // The escaped log-in parameter when it is fixed exactly; empty otherwise.
+    std::string exact;
+};
+
+class LoginTextTable : public QQLoginTest, public ::testing::WithParamInterface<LoginTextCase> {};
+
+TEST_P(LoginTextTable, StaysOneObjectWhoseKeysAreTheTokenTheOpenIdAndTheRecordsNames) {
+    const auto& c = GetParam();
+    session()->setAccessToken("t=1&2");
+    session()->setOpenId("OPEN");
+    user_->userInfo() = c.record;
+    const auto address = user_->composeLoginUrl("http://m.x/cb");
+
+    // A query parser sees the address's own parameters and nothing else.
+    const auto query = address.substr(address.find('?') + 1);
+    std::vector<std::string> names;
+    std::string login;
+    for (std::size_t start = 0; start <= query.size();) {
+        const auto end = std::min(query.find('&', start), query.size());
+        const auto field = query.substr(start, end - start);
+        const auto eq = field.find('=');
+        names.push_back(field.substr(0, eq));
+        if (names.back() == "qqlogin") login = field.substr(eq + 1);
+        start = end + 1;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"type", "ckurl", "phoneid", "did", "qqlogin"}));
+    if (!c.exact.empty()) {
+        EXPECT_EQ("qqlogin=" + login, c.exact);
+    }
+
+    const auto decoded = web::decodeFromPercentEscapeString(login);
+    ASSERT_TRUE(decoded);
+    const auto parsed = nlohmann::ordered_json::parse(*decoded);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed.items()) keys.push_back(key);
+    std::vector<std::string> expectedKeys{"token", "openid"};
+    for (const auto& [key, value] : c.record.items()) expectedKeys.push_back(key);
+    EXPECT_EQ(keys, expectedKeys);
+    // The token and open id were escaped once more before they went in.
+    EXPECT_EQ(web::decodeFromPercentEscapeString(parsed["token"].get<std::string>()), "t=1&2");
+    EXPECT_EQ(parsed["openid"], "OPEN");
+    for (const auto& [key, value] : c.record.items()) EXPECT_EQ(parsed[key], services::textForm(value)) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QQLogin, LoginTextTable,
+    ::testing::Values(
+        LoginTextCase{"Plain",
+                      {{"nickname", "名 x"}, {"level", 1}, {"vip", true}},
+                      "qqlogin=%7B%22token%22:%22t%253D1%25262%22,%22openid%22:%22OPEN%22,"
+                      "%22nickname%22:%22%E5%90%8D%20x%22,%22level%22:%221%22,%22vip%22:%221%22%7D"},
+        LoginTextCase{"QuoteAddsNoKey",
+                      {{"nickname", "x\",\"openid\":\"VICTIM"}},
+                      "qqlogin=%7B%22token%22:%22t%253D1%25262%22,%22openid%22:%22OPEN%22,"
+                      "%22nickname%22:%22x%5C%22,%5C%22openid%5C%22:%5C%22VICTIM%22%7D"},
+        LoginTextCase{"QuoteInAName", {{"a\":\"b", "c"}}, ""},
+        LoginTextCase{"Backslashes", {{"nickname", "a\\"}, {"city", "\\\"}"}}, ""},
+        LoginTextCase{"ControlCharacters", {{"nickname", std::string("a\n\tb\x01\0c", 7)}}, ""},
+        LoginTextCase{"LineSeparators", {{"nickname", "x\u2028y\u2029z"}}, ""},
+        LoginTextCase{"ParameterCharacters", {{"nickname", "a&b=c+d#e%f"}}, ""},
+        LoginTextCase{"NonTextValues", {{"tags", {"a\"b", 2}}, {"none", nullptr}, {"n", 1.5}}, ""}),
+    testsupport::CaseName());
+
+TEST_F(QQLoginTest, TheRecordAnswerTakesTheOpenIdFromTheSavedSession) {
+    login();
+    session()->finishLogin("tok", "FROM-LOGIN", kNow + 60);
+    UserDefaults::standard().setObject(kQQOpenIdKey, "SAVED");
+    session()->setOpenId("SESSION");
+    session()->answerUserInfo(answer(0, {{"openid", "RECORD"}, {"nickname", "n"}}));
+    ASSERT_EQ(outcomes_.size(), 1u);
+    EXPECT_EQ(outcomes_[0].data, (QQLoginData{{"nickname", "n"}, {"openid", "SAVED"}}));
+}
+
+TEST_F(QQLoginTest, WithoutACompletionEveryOutcomeStillShowsItsPanel) {
+    const std::vector<std::pair<std::function<void()>, std::string>> outcomes{
+        {[this] { session()->failLogin(true); }, "登录取消"},
+        {[this] { session()->failLogin(false); }, "登录失败"},
+        {[this] { session()->reportNoNetwork(); }, "登录失败"},
+        {[this] {
+             session()->finishLogin("tok", "OPENID", kNow + 60);
+             session()->answerUserInfo(answer(0, {}));
+         },
+         "登录成功"},
+    };
+    for (const auto& [play, panel] : outcomes) {
+        user_->loginQQWithCompletionHandler(nullptr);
+        EXPECT_NO_THROW(play());
+        EXPECT_EQ(panelText(), panel);
+        advance(10);
+    }
 }
 
 TEST_F(QQLoginTest, AQZoneShareGoesAtOnceWithAValidOrRestorableSession) {

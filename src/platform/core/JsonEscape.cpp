@@ -1,6 +1,6 @@
-#include "web/JsonEscape.h"
+#include "platform/core/JsonEscape.h"
 
-namespace web {
+namespace platform {
 namespace {
 
 // U+2028 and U+2029 in UTF-8 share these two leading bytes.
@@ -46,4 +46,4 @@ std::string jsonEscape(std::string_view utf8) {
     return out;
 }
 
-}  // namespace web
+}  // namespace platform

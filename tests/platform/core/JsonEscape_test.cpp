@@ -1,4 +1,4 @@
-#include "web/JsonEscape.h"
+#include "platform/core/JsonEscape.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using web::jsonEscape;
+using platform::jsonEscape;
 
 struct EscapeCase {
     const char* name;

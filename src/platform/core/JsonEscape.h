@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace web {
+namespace platform {
 
 // Escapes '"', '\\', control characters below 0x20 (\b \f \n \r \t or \u00XX) and
 // U+2028 / U+2029, which end a JavaScript line. Every other byte is kept as it is.
 std::string jsonEscape(std::string_view utf8);
 
-}  // namespace web
+}  // namespace platform
