@@ -4,6 +4,7 @@
 #include "platform/net/Url.h"
 #include "platform/store/Bundle.h"
 #include "platform/xml/XmlDocument.h"
+#include "services/PromptAlertLook.h"
 
 namespace ui = platform::ui;
 
@@ -71,17 +72,10 @@ void showUpdateAlert(const std::optional<std::string>& data) {
     if (application.topOverlay<UpdateAlert>()) return;
     const bool optional = isVersionGreater(installed, info.minversion);
 
-    application.setAlertKindLook({20, {1, 1, 1, 1}});
+    services::setPromptKindLook();
     auto alert = std::make_shared<UpdateAlert>(info.title, info.message());
     alert->addButton(info.button1, ui::AlertButtonKind::Default, [url = info.url] { openDownloadAddress(url); });
     if (optional) alert->addButton(info.button2, ui::AlertButtonKind::Cancel, [] { platform::log("next Clicked"); });
-    auto& look = alert->appearance();
-    look.titleColour = {0, 0, 0, 1};
-    look.titleFontSize = 18;
-    look.messageColour = {96.0 / 255, 96.0 / 255, 96.0 / 255, 1};
-    look.messageFontSize = 12;
-    look.buttonFontSize = 14;
-    look.cornerRadius = 10;
-    look.transitionStyle = 3;
+    services::applyPromptLook(*alert);
     alert->show();
 }

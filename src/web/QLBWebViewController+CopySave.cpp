@@ -13,6 +13,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Pasteboard.h"
 #include "services/PictureFetch.h"
+#include "services/PromptAlertLook.h"
 #include "web/QLBWebViewController.h"
 
 namespace media = platform::media;
@@ -83,8 +84,11 @@ void QLBWebViewController::hideDownloadPicHUD() {
 }
 
 void QLBWebViewController::finishDownload() {
+    services::setPromptKindLook();
     auto alert = std::make_shared<ui::HandlerAlert>("提示", "图片已存入相册，且商品描述已复制至剪切板，发布时可手动粘贴");
-    alert->addButton("发布到微信", [] { platform::social::WeChatLibrary::shared()->openApp(); });
-    alert->addButton("取消", [] { platform::log("cancle Clicked"); });
+    alert->addButton("发布到微信", ui::AlertButtonKind::Default,
+                     [] { platform::social::WeChatLibrary::shared()->openApp(); });
+    alert->addButton("取消", ui::AlertButtonKind::Cancel, [] { platform::log("cancle Clicked"); });
+    services::applyPromptLook(*alert);
     alert->show();
 }

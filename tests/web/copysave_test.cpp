@@ -81,7 +81,47 @@ TEST_F(CopySaveTest, ThreePicturesOneFailingAreCountedAndTheOthersSaved) {
     EXPECT_EQ(alert->title(), "提示");
     EXPECT_EQ(alert->message(), "图片已存入相册，且商品描述已复制至剪切板，发布时可手动粘贴");
     EXPECT_EQ(alert->buttons(), (std::vector<std::string>{"发布到微信", "取消"}));
-    EXPECT_EQ(alert->appearance().shadowRadius, 20);
+    EXPECT_EQ(alert->buttonKinds(),
+              (std::vector{platform::ui::AlertButtonKind::Default, platform::ui::AlertButtonKind::Cancel}));
+}
+
+TEST_F(CopySaveTest, TheAlertSetsItsKindsLookAndItsOwn) {
+    namespace ui = platform::ui;
+    ASSERT_FALSE(ui::Application::shared().alertKindLook());
+    shareCopy(home, "");
+    const auto kindLook = ui::Application::shared().alertKindLook();
+    ASSERT_TRUE(kindLook);
+    EXPECT_EQ(kindLook->shadowRadius, 20);
+    EXPECT_EQ(kindLook->background, (ui::Colour{1, 1, 1, 1}));
+
+    const auto alert = finalAlert();
+    ASSERT_TRUE(alert);
+    const auto& look = alert->appearance();
+    EXPECT_EQ(look.shadowRadius, 20);
+    EXPECT_EQ(look.background, (ui::Colour{1, 1, 1, 1}));
+    EXPECT_EQ(look.titleColour, (ui::Colour{0, 0, 0, 1}));
+    EXPECT_EQ(look.titleFontSize, 18);
+    EXPECT_EQ(look.messageColour, (ui::Colour{96.0 / 255, 96.0 / 255, 96.0 / 255, 1}));
+    EXPECT_EQ(look.messageFontSize, 12);
+    EXPECT_EQ(look.buttonFontSize, 14);
+    EXPECT_EQ(look.cornerRadius, 10);
+    EXPECT_EQ(look.transitionStyle, 3);
+    // Later alerts of the kind start from its look.
+    EXPECT_EQ(ui::HandlerAlert("x", "y").appearance().shadowRadius, 20);
+}
+
+TEST_F(CopySaveTest, EachCounterTextIsSetBeforeItsDownloadStarts) {
+    Reply slow{200, "image/png", *platform::image::encodePng(picture(20, 20))};
+    slow.behaviour = Reply::Stall;
+    slow.stallSeconds = 2;
+    server_->route("/pic/slow.png", slow);
+    bridge(home, "qlbcallback://sharecopy?copytxt=x&tolpic=" +
+                     web::addPercentEscapes(site("/pic/a.png") + "," + site("/pic/slow.png")));
+    // While the second picture is still being fetched, the panel already counts it.
+    ASSERT_TRUE(server_->waitForRequest("/pic/slow.png", 20));
+    EXPECT_EQ(home->mDownloadPicHUD()->labelText(), counter(2, 2));
+    idle();
+    EXPECT_EQ(home->mDownloadPicHUD()->labelText(), kDoneLabel);
 }
 
 TEST_F(CopySaveTest, AlertButtonsOpenWeChatOrLogTheCancel) {

@@ -28,16 +28,18 @@ private:
     std::string title_, message_, cancelButton_;
 };
 
+// The platform's own look of a handler alert, which an app may change per alert
+// (and, for the shadow and background, for the whole kind).
 struct AlertAppearance {
-    double shadowRadius = 20;
-    Colour background{1, 1, 1, 1};
-    Colour titleColour{0, 0, 0, 1};
-    double titleFontSize = 18;
-    Colour messageColour{96.0 / 255, 96.0 / 255, 96.0 / 255, 1};
-    double messageFontSize = 12;
-    double buttonFontSize = 14;
-    double cornerRadius = 10;
-    int transitionStyle = 3;
+    double shadowRadius = 0;
+    Colour background{0.95, 0.95, 0.95, 1};
+    Colour titleColour{0.13, 0.13, 0.13, 1};
+    double titleFontSize = 17;
+    Colour messageColour{0.13, 0.13, 0.13, 1};
+    double messageFontSize = 13;
+    double buttonFontSize = 17;
+    double cornerRadius = 6;
+    int transitionStyle = 0;
 };
 
 // How a button of a handler alert is drawn.
