@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/image/Image.h"
+#include "platform/image/Orientation.h"
 
 namespace platform::image::detail {
 
@@ -24,12 +25,12 @@ inline bool fitsBudget(std::uint64_t width, std::uint64_t height, std::size_t ma
     return width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF && width * height <= maxPixels;
 }
 
-// Where a decoder puts its rows, in order: straight into the bitmap, or, when
-// the picture is beyond the bitmap cap and the rule fits it, through a
-// resampler into the capped size.
+// Where a decoder puts its rows, in order: straight into the bitmap (turned into
+// its orientation as they come), or, when the picture is beyond the bitmap cap
+// and the rule fits it, through a resampler into the capped size.
 class RowTarget {
 public:
-    RowTarget(int width, int height, bool fitCap);
+    RowTarget(int width, int height, bool fitCap, Orientation orientation = kUpright);
     // The buffer for the next row (width RGBA pixels), then commit it.
     std::uint8_t* nextRow();
     void commitRow();
@@ -37,6 +38,7 @@ public:
 
 private:
     int width_, height_, row_ = 0;
+    Orientation orientation_;
     Image image_;
     std::vector<std::uint8_t> scratch_;
     std::unique_ptr<RowResampler> resampler_;

@@ -4,28 +4,35 @@ namespace platform::image {
 
 namespace detail {
 
-RowTarget::RowTarget(int width, int height, bool fitCap) : width_(width), height_(height) {
+RowTarget::RowTarget(int width, int height, bool fitCap, Orientation orientation)
+    : width_(width), height_(height), orientation_(orientation) {
     if (fitCap && !withinBitmapCap(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
         const auto [w, h] = fitWithinBitmapCap(width, height);
         resampler_ = std::make_unique<RowResampler>(width, height, w, h);
         scratch_.resize(static_cast<std::size_t>(width) * 4);
         return;
     }
-    image_ = Image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    const bool swap = swapsSides(orientation);
+    image_ = Image{swap ? height : width, swap ? width : height,
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    // A turned or mirrored picture takes each row through a scratch row into its place.
+    if (orientation != kUpright) scratch_.resize(static_cast<std::size_t>(width) * 4);
 }
 
 std::uint8_t* RowTarget::nextRow() {
-    if (resampler_) return scratch_.data();
+    if (!scratch_.empty()) return scratch_.data();
     return image_.rgba.data() + static_cast<std::size_t>(std::min(row_, height_ - 1)) * width_ * 4;
 }
 
 void RowTarget::commitRow() {
     if (row_ >= height_) return;
-    ++row_;
     if (resampler_) resampler_->addRow(scratch_.data());
+    else if (!scratch_.empty()) placeRow(image_, scratch_.data(), row_, width_, height_, orientation_);
+    ++row_;
 }
 
-Image RowTarget::take() { return resampler_ ? resampler_->take() : std::move(image_); }
+// The capped picture is turned once it is whole: it is at most the cap's size.
+Image RowTarget::take() { return resampler_ ? applyOrientation(resampler_->take(), orientation_) : std::move(image_); }
 
 }  // namespace detail
 

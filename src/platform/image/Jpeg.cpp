@@ -70,6 +70,17 @@ struct EncodeState {
     }
 };
 
+// The orientation of the first EXIF segment (APP1 starting "Exif\0\0"); upright without one.
+Orientation savedOrientation(const jpeg_decompress_struct& cinfo) {
+    constexpr std::string_view kExifHeader("Exif\0\0", 6);
+    for (auto* marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1) continue;
+        const std::string_view data(reinterpret_cast<const char*>(marker->data), marker->data_length);
+        if (data.substr(0, kExifHeader.size()) == kExifHeader) return exifOrientation(data.substr(kExifHeader.size()));
+    }
+    return kUpright;
+}
+
 bool isInkBased(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
 
 // Four-channel ink files from desktop tools store inverted values.
@@ -114,6 +125,8 @@ std::optional<Image> decodeJpeg(std::string_view bytes, SizeRule rule) {
     jpeg_create_decompress(&cinfo);
     state->created = true;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    // APP1 segments are kept (a segment holds at most 64 KiB) for the EXIF orientation.
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
     if (!fitsBudget(cinfo.image_width, cinfo.image_height, rule.maxPixels)) return std::nullopt;
     // Bounds the library's own working memory (progressive files buffer coefficients).
@@ -126,7 +139,8 @@ std::optional<Image> decodeJpeg(std::string_view bytes, SizeRule rule) {
     if (cinfo.output_components != 4) return std::nullopt;
 
     const int width = static_cast<int>(cinfo.output_width);
-    state->target = std::make_unique<RowTarget>(width, static_cast<int>(cinfo.output_height), rule.fitCap);
+    state->target =
+        std::make_unique<RowTarget>(width, static_cast<int>(cinfo.output_height), rule.fitCap, savedOrientation(cinfo));
     state->row.resize(static_cast<std::size_t>(width) * 4);
     while (cinfo.output_scanline < cinfo.output_height) {
         std::uint8_t* target = state->target->nextRow();

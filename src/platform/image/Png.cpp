@@ -62,6 +62,14 @@ void requestRgba8(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
+// The orientation of an eXIf chunk that comes before the pixels; upright without one.
+Orientation chunkOrientation(png_structp png, png_infop info) {
+    png_uint_32 size = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, info, &size, &exif) == 0 || exif == nullptr) return kUpright;
+    return exifOrientation(std::string_view(reinterpret_cast<const char*>(exif), size));
+}
+
 }  // namespace
 
 namespace detail {
@@ -90,11 +98,13 @@ std::optional<Image> decodePng(std::string_view bytes, SizeRule rule) {
     const png_uint_32 height = png_get_image_height(state->png, state->info);
     if (!fitsBudget(width, height, rule.maxPixels)) return std::nullopt;
     const bool interlaced = png_get_interlace_type(state->png, state->info) != PNG_INTERLACE_NONE;
+    const Orientation orientation = chunkOrientation(state->png, state->info);
     requestRgba8(state->png, state->info);
     if (png_get_rowbytes(state->png, state->info) != static_cast<std::size_t>(width) * 4) return std::nullopt;
 
     if (!interlaced) {
-        state->target = std::make_unique<RowTarget>(static_cast<int>(width), static_cast<int>(height), rule.fitCap);
+        state->target =
+            std::make_unique<RowTarget>(static_cast<int>(width), static_cast<int>(height), rule.fitCap, orientation);
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(state->png, state->target->nextRow(), nullptr);
             state->target->commitRow();
@@ -112,7 +122,7 @@ std::optional<Image> decodePng(std::string_view bytes, SizeRule rule) {
     for (png_uint_32 y = 0; y < height; ++y) state->rows[y] = image.rgba.data() + static_cast<std::size_t>(y) * width * 4;
     png_read_image(state->png, state->rows.data());
     png_read_end(state->png, nullptr);
-    return std::move(state->image);
+    return applyOrientation(std::move(state->image), orientation);
 }
 
 }  // namespace detail
