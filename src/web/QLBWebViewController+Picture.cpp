@@ -29,19 +29,25 @@ void QLBWebViewController::openGallery() {
     imageEditor->cropSize = {static_cast<float>(imgWidth) / scale, static_cast<float>(imgHeight) / scale};
     imageEditor->outputWidth = imgWidth;
     std::weak_ptr<QLBWebViewController> weak = self();
-    imageEditor->doneCallback = [weak](media::Picture picture, bool cancelled) {
+    std::weak_ptr<ImageEditor> weakEditor = imageEditor;
+    imageEditor->doneCallback = [weak, weakEditor](media::Picture picture, bool cancelled) {
         auto page = weak.lock();
         if (!page) return;
         if (cancelled) {
             page->webView()->stringByEvaluatingJavaScript("javascript:closepic()");
         } else {
+            // A result the bitmap cap shrank is held against the page's size shrunk alike,
+            // so the cap never changes its proportions nor whether it is stretched.
+            const auto editor = weakEditor.lock();
+            const auto fit = editor ? editor->resultFit() : platform::image::BitmapFit{};
+            const int wantedWidth = fit.side(page->imgWidth), wantedHeight = fit.side(page->imgHeight);
             const int width = picture ? picture->width : 0;
             const int height = picture ? picture->height : 0;
             // A smaller result is stretched to the page's size; a larger one is kept.
-            if (page->cropSizesGiven() && (static_cast<float>(width) < static_cast<float>(page->imgWidth) ||
-                                           static_cast<float>(height) < static_cast<float>(page->imgHeight)))
+            if (page->cropSizesGiven() && (static_cast<float>(width) < static_cast<float>(wantedWidth) ||
+                                           static_cast<float>(height) < static_cast<float>(wantedHeight)))
                 picture = media::makePicture(
-                    resizeImageToSize(picture ? *picture : platform::image::Image{}, page->imgWidth, page->imgHeight));
+                    resizeImageToSize(picture ? *picture : platform::image::Image{}, wantedWidth, wantedHeight));
             page->imageUpload(picture);
         }
         page->dismissViewController(true, [weak] {

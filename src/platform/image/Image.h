@@ -36,6 +36,15 @@ bool withinBitmapCap(std::uint64_t width, std::uint64_t height);
 // same proportions (at least 1 x 1). Sides must be positive.
 std::pair<int, int> fitWithinBitmapCap(double width, double height);
 
+// How fitWithinBitmapCap brings a size within the cap: every side times one
+// factor (1 when the size fits), rounded down, at least 1. Other sizes scaled by
+// the same fit keep their proportions to the fitted one.
+struct BitmapFit {
+    double factor = 1;
+    int side(double value) const;
+};
+BitmapFit bitmapCapFit(double width, double height);
+
 // PNG or JPEG, told apart by their signatures. Pictures with more than
 // maxPixels pixels are refused before any pixel memory is allocated.
 // Truncated or damaged data gives nullopt.

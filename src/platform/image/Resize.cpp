@@ -148,23 +148,26 @@ bool withinBitmapCap(std::uint64_t width, std::uint64_t height) {
            width * height <= kMaxBitmapPixels;
 }
 
-std::pair<int, int> fitWithinBitmapCap(double width, double height) {
+int BitmapFit::side(double value) const {
+    if (!(value >= 1)) return 1;
+    return static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(value * factor))));
+}
+
+BitmapFit bitmapCapFit(double width, double height) {
     if (!(width >= 1)) width = 1;
     if (!(height >= 1)) height = 1;
-    if (withinBitmapCap(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)) && width == std::floor(width) &&
-        height == std::floor(height))
-        return {static_cast<int>(width), static_cast<int>(height)};
-    double factor = std::min({1.0, kMaxBitmapSide / width, kMaxBitmapSide / height,
-                              std::sqrt(static_cast<double>(kMaxBitmapPixels) / (width * height))});
-    auto side = [&](double value) { return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(value * factor))); };
-    std::int64_t w = side(width), h = side(height);
+    BitmapFit fit;
+    fit.factor = std::min({1.0, kMaxBitmapSide / width, kMaxBitmapSide / height,
+                           std::sqrt(static_cast<double>(kMaxBitmapPixels) / (width * height))});
     // Rounding may leave the product a hair above the cap.
-    while (!withinBitmapCap(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
-        factor *= 0.999;
-        w = side(width);
-        h = side(height);
-    }
-    return {static_cast<int>(w), static_cast<int>(h)};
+    while (!withinBitmapCap(static_cast<std::uint64_t>(fit.side(width)), static_cast<std::uint64_t>(fit.side(height))))
+        fit.factor *= 0.999;
+    return fit;
+}
+
+std::pair<int, int> fitWithinBitmapCap(double width, double height) {
+    const auto fit = bitmapCapFit(width, height);
+    return {fit.side(width), fit.side(height)};
 }
 
 }  // namespace platform::image

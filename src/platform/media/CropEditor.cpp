@@ -1,6 +1,7 @@
 #include "platform/media/CropEditor.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
@@ -9,11 +10,22 @@ namespace platform::media {
 
 void CropEditor::reset(bool) { ++resets_; }
 
+namespace {
+
+// Output width by output width x crop height / crop width, fractions dropped;
+// none when no picture of that size can be made.
+std::optional<std::pair<double, double>> fullOutputSize(double outputWidth, Size cropSize) {
+    if (!(outputWidth >= 1) || !(cropSize.width > 0) || !(cropSize.height > 0)) return std::nullopt;
+    return std::pair{std::floor(outputWidth), std::floor(outputWidth * cropSize.height / cropSize.width)};
+}
+
+}  // namespace
+
 std::pair<int, int> CropEditor::outputSize() const {
-    if (!(outputWidth >= 1) || !(cropSize.width > 0) || !(cropSize.height > 0)) return {0, 0};
-    const double width = std::floor(outputWidth);
-    const double height = std::floor(outputWidth * cropSize.height / cropSize.width);
-    if (!(height >= 1)) return {static_cast<int>(std::min(width, 8192.0)), 0};
+    const auto full = fullOutputSize(outputWidth, cropSize);
+    if (!full) return {0, 0};
+    const auto [width, height] = *full;
+    if (!(height >= 1)) return {static_cast<int>(std::min<double>(width, image::kMaxBitmapSide)), 0};
     return image::fitWithinBitmapCap(width, height);
 }
 
@@ -22,6 +34,8 @@ bool CropEditor::confirm() {
     cropping_ = true;
     startTransformHook();
     const auto [width, height] = outputSize();
+    const auto full = fullOutputSize(outputWidth, cropSize);
+    resultFit_ = full ? image::bitmapCapFit(full->first, full->second) : image::BitmapFit{};
     std::weak_ptr<CropEditor> weak = std::static_pointer_cast<CropEditor>(shared_from_this());
     dispatchGlobal([weak, source = sourceImage, frame = cropSize, width, height] {
         Picture result = makePicture(cropCentred(*source, frame, width, height));

@@ -45,6 +45,9 @@ public:
     // width (fraction dropped); a size beyond the bitmap cap becomes the largest
     // within it with the same proportions.
     std::pair<int, int> outputSize() const;
+    // How the cap shrank the latest confirmed crop (factor 1 when it fit): the
+    // same fit scales any size in proportion to that result.
+    const image::BitmapFit& resultFit() const { return resultFit_; }
 
     // Driver face. Confirm: start hook, the crop on the global queue, then on the
     // main thread the done closure and the end hook. False without a source or
@@ -61,6 +64,7 @@ private:
     std::string layoutName_;
     int resets_ = 0;
     bool cropping_ = false;
+    image::BitmapFit resultFit_;
 };
 
 // The centred part of a picture with the proportions of `frame`, drawn at width x height.
