@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/net/UrlLoader.h"
+#include "web/FilteredWebCache.h"
 #include "web/PictureUpload.h"
 #include "web/QLBWebViewController.h"
 
@@ -25,9 +26,16 @@ std::optional<std::string> postPicture(const std::optional<std::string>& address
     request.timeoutSeconds = timeoutSeconds;
     net::UrlLoader::LoadOptions options;
     options.maxBytes = kMaxAnswerBytes;
+    // The answer runs in the page, so it may come only from where the page may load:
+    // the address and every redirect hop ask a filter that stores nothing.
+    options.cache = std::make_shared<FilteredWebCache>(0, 0, std::nullopt);
     auto result = net::UrlLoader::loadSync(request, options);
     if (!result.ok()) {
         platform::log("upload failed: " + std::to_string(result.errorCode));
+        return std::nullopt;
+    }
+    if (FilteredWebCache::blocks(result.response->url)) {
+        platform::log("upload refused: " + result.response->url.host() + " is not in the domain list");
         return std::nullopt;
     }
     const int status = result.response->statusCode;

@@ -154,19 +154,97 @@ TEST_F(PictureUploadTest, CropFrameComesFromTheScreenScaleAndSmallResultsAreStre
     }
 }
 
-TEST_F(PictureUploadTest, ALargerCropResultIsUploadedUnchanged) {
-    catpic("w=320&h=240");
+TEST_F(PictureUploadTest, CropFrameIsThePagesSizeInPointsOfTheScreensScale) {
+    for (const double scale : {1.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        platform::device::DeviceInfo::current().screenScale = scale;
+        catpic("w=640&h=480");
+        ASSERT_TRUE(home->imageEditor);
+        EXPECT_DOUBLE_EQ(home->imageEditor->cropSize.width, 640 / scale);
+        EXPECT_DOUBLE_EQ(home->imageEditor->cropSize.height, 480 / scale);
+        EXPECT_DOUBLE_EQ(home->imageEditor->outputWidth, 640);
+        ASSERT_TRUE(home->picker_library_->cancel());
+        idle();
+    }
+}
+
+TEST_F(PictureUploadTest, TheEditorsOwnSettingsAndItsAspectControls) {
+    catpic("w=640&h=480");
+    const auto editor = home->imageEditor;
+    ASSERT_TRUE(editor);
+    EXPECT_DOUBLE_EQ(editor->minimumScale, 0.2);
+    EXPECT_DOUBLE_EQ(editor->maximumScale, 10);
+    EXPECT_FALSE(editor->rotateEnabled);
+    EXPECT_EQ(editor->layoutName(), "ImageEditor");
+    EXPECT_DOUBLE_EQ(ImageEditor::create("ImageEditor")->cropSize.width, 300);
+    EXPECT_DOUBLE_EQ(ImageEditor::create("ImageEditor")->cropSize.height, 150);
+    // The layout's controls 4, 5 and 6 are the square, landscape and portrait actions.
+    const struct {
+        int tag;
+        double width, height;
+    } aspects[] = {{4, 320, 320}, {5, 320, 240}, {6, 240, 320}};
+    for (const auto& a : aspects) {
+        SCOPED_TRACE(a.tag);
+        editor->cropSize = {1, 1};
+        const auto control = std::dynamic_pointer_cast<platform::ui::Button>(editor->view()->viewWithTag(a.tag));
+        ASSERT_TRUE(control);
+        control->press();
+        EXPECT_DOUBLE_EQ(editor->cropSize.width, a.width);
+        EXPECT_DOUBLE_EQ(editor->cropSize.height, a.height);
+    }
+}
+
+TEST_F(PictureUploadTest, TheCropResultIsUploadedBeforeThePickerCloses) {
+    catpic("w=64&h=48");
     idle();
-    ASSERT_TRUE(home->picker_library_->pick(picture(1000, 1000)));
+    ASSERT_TRUE(home->picker_library_->pick(picture(64, 48)));
     const auto editor = shownEditor();
     ASSERT_TRUE(editor);
-    editor->setSquareAction(nullptr);
+    std::optional<bool> pickerShownDuringTheAnswer;
+    home->webView()->setScriptObserver([&](const std::string& script) {
+        if (script == "javascript:uploaded('ok')") pickerShownDuringTheAnswer = home->presentedViewController() != nullptr;
+    });
     ASSERT_TRUE(editor->confirm());
     idle();
-    const auto uploaded = uploadedPicture(uploads().back().body);
-    ASSERT_TRUE(uploaded);
-    EXPECT_EQ(uploaded->width, 320);
-    EXPECT_EQ(uploaded->height, 320);
+    home->webView()->setScriptObserver(nullptr);
+    EXPECT_EQ(pickerShownDuringTheAnswer, true);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+}
+
+TEST_F(PictureUploadTest, ACropResultAtLeastThePagesSizeIsUploadedUnchanged) {
+    const struct {
+        const char* name;
+        const char* query;
+        platform::media::Size frame;
+        int width, height;  // 0: whatever the cap leaves
+    } cases[] = {
+        {"larger in both directions", "w=320&h=240", {320, 320}, 320, 320},
+        // 100 pixels wide through this frame is 100 x 10000, beyond the bitmap cap: the
+        // editor makes it smaller, yet it stays taller than asked, so it is not stretched.
+        {"shrunk into the bitmap cap", "w=100&h=50", {50, 5000}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        catpic(c.query);
+        idle();
+        ASSERT_TRUE(home->picker_library_->pick(picture(1000, 1000)));
+        const auto editor = shownEditor();
+        ASSERT_TRUE(editor);
+        editor->cropSize = c.frame;
+        const auto [width, height] = editor->outputSize();
+        if (c.width) {
+            EXPECT_EQ(std::pair(width, height), std::pair(c.width, c.height));
+        } else {
+            ASSERT_LT(width, 100);
+            ASSERT_GT(height, 8000);
+        }
+        ASSERT_TRUE(editor->confirm());
+        idle();
+        const auto uploaded = uploadedPicture(uploads().back().body);
+        ASSERT_TRUE(uploaded);
+        EXPECT_EQ(uploaded->width, width);
+        EXPECT_EQ(uploaded->height, height);
+    }
 }
 
 TEST_F(PictureUploadTest, CancelInTheLibraryClosesThePickerThenCallsClosepic) {
@@ -215,6 +293,55 @@ TEST_F(PictureUploadTest, CameraButtonOnlyOnADeviceWithACameraAndOnlyWhileOnTheL
     EXPECT_EQ(picker->topViewController()->kind(), "camera");
     ASSERT_TRUE(picker->pick(picture(40, 40)));
     EXPECT_TRUE(shownEditor()->navigationItem().leftItems.empty()) << "no button once the source is the camera";
+}
+
+TEST_F(PictureUploadTest, NoCameraButtonOnAScreenPushedOntoThePicker) {
+    platform::device::DeviceInfo::current().hasCamera = true;
+    catpic("w=100&h=100");
+    idle();
+    ASSERT_EQ(home->picker_library_->topViewController()->navigationItem().leftItems.size(), 1u);
+    ASSERT_TRUE(home->picker_library_->pick(picture(40, 40)));
+    ASSERT_TRUE(shownEditor());
+    EXPECT_EQ(home->picker_library_->sourceType(), platform::media::SourceType::PhotoLibrary);
+    EXPECT_TRUE(shownEditor()->navigationItem().leftItems.empty()) << "only the picker's first screen gets it";
+}
+
+TEST_F(PictureUploadTest, TheEditorsDoneClosureDoesNotKeepItsPage) {
+    bridge(home, "qlbcallback://newopen?url=" + site("/page/product.html"));
+    idle();
+    auto product = tabPage(2);
+    ASSERT_NE(product, home);
+    bridge(product, "qlbcallback://catpic?w=100&h=100&bkurl=" + web::addPercentEscapes(site("/upload")));
+    idle();
+    ASSERT_TRUE(product->imageEditor);
+    ASSERT_TRUE(product->picker_library_->cancel());
+    idle();
+    bridge(product, "qlbcallback://goBack");
+    std::weak_ptr<QLBWebViewController> left = product;
+    product.reset();
+    idle();
+    advance(5);  // the progress bar's fades hold the page until they have run
+    EXPECT_TRUE(left.expired()) << "the page keeps its editor, whose closure must not keep the page";
+}
+
+TEST_F(PictureUploadTest, TheUploadAndItsRedirectsGoOnlyToHostsTheDomainListAllows) {
+    server_->route("/moved", Reply{307, "text/plain", "", {{"Location", siteOnLocalhost("/upload")}}});
+    const struct {
+        const char* name;
+        std::string bkurl;
+    } cases[] = {{"host outside the list", siteOnLocalhost("/upload")}, {"redirected outside it", site("/moved")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge(home, "qlbcallback://catpic?bkurl=" + web::addPercentEscapes(c.bkurl));
+        idle();
+        ASSERT_TRUE(home->picker_library_->pick(picture(8, 8)));
+        idle();
+        EXPECT_EQ(scripts().back(), "javascript:");
+        EXPECT_EQ(home->picker_library_, nullptr);
+    }
+    EXPECT_EQ(logCount("is not in the domain list"), 2u);
+    EXPECT_EQ(server_->requestCount("/upload"), 0u);
+    EXPECT_EQ(server_->requestCount("/moved"), 1u);
 }
 
 TEST_F(PictureUploadTest, SizesNoBitmapMayHaveCountAsNoneGiven) {

@@ -6,6 +6,7 @@
 // (navigations, followed links, frames, failures, script answers) where the
 // engine lets it.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,9 @@ public:
     bool failLoad(int code) { return engine_->failLoad(code); }
     bool finishFrame() { return engine_->finishFrame(); }
     bool answerScript(const std::string& script, std::string value) { return engine_->answerScript(script, std::move(value)); }
+    // Called with each script as it is evaluated, before it runs, so a driver can see
+    // what else was so at that moment. None to stop.
+    void setScriptObserver(std::function<void(const std::string&)> observer) { scriptObserver_ = std::move(observer); }
 
 private:
     explicit WebView(Rect frame);
@@ -91,6 +95,7 @@ private:
     std::deque<std::string> scripts_;
     std::deque<std::string> results_;
     std::size_t droppedScripts_ = 0;  // evaluations no longer kept, oldest first
+    std::function<void(const std::string&)> scriptObserver_;
     std::size_t loadRequestCount_ = 0;
     std::size_t reloadCount_ = 0;
 };
