@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the client, its tests and benchmarks need: only
 # those not installed yet. Without root it uses sudo when that works without a
-# password; otherwise it names what is missing and stops.
+# password; otherwise it names what is missing and stops. apt's output goes to a
+# log file (PANDORI_DEPS_LOG, default ~/.cache/pandori/install-deps.log); the
+# terminal gets one summary line, and on failure the log's path.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang python3
@@ -27,5 +29,11 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
   fi
 fi
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+log="${PANDORI_DEPS_LOG:-${XDG_CACHE_HOME:-$HOME/.cache}/pandori/install-deps.log}"
+mkdir -p "$(dirname "$log")"
+echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}" >&2
+if ! { $SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; } \
+    >"$log" 2>&1; then
+  echo "install-deps: apt-get failed; its output is in $log" >&2
+  exit 1
+fi

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite.
+# Installs the packages that are missing, builds everything and runs the whole test suite.
 #   --sanitize         builds in build-sanitize with AddressSanitizer and
 #                      UndefinedBehaviorSanitizer and runs the suite there.
 #   --thread-sanitize  the same in build-tsan with ThreadSanitizer.
@@ -8,6 +8,8 @@
 # of their own, outside the sanitizers, and its tests run in the plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A fresh machine gets what is missing first (nothing happens when all is there).
+./scripts/install-deps.sh
 
 # build_and_test DIR CTEST_TIMEOUT [CMAKE_ARGS...]
 build_and_test() {

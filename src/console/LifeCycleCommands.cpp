@@ -52,8 +52,9 @@ void Commands::addLifeCycleCommands() {
         });
     add("device-token", "TOKEN", "the platform delivers the device token (percent-decoded bytes)", 1, 1,
         [](const CommandArgs& args) -> CommandResult {
-            const auto token = web::decodeFromPercentEscapeString(args.words[0]);
-            if (!token) return "the token is not percent-encoded text";
+            // Tokens are bytes, not text: %00 and bytes beyond ASCII are kept as they are.
+            const auto token = web::decodePercentEscapedBytes(args.words[0]);
+            if (!token) return "a \"%\" in the token lacks two hexadecimal digits";
             auto& application = ui::Application::shared();
             if (const auto delegate = application.delegate()) delegate->didRegisterForRemoteNotifications(application, *token);
             return std::nullopt;

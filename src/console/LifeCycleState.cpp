@@ -19,10 +19,22 @@ const char* stateName(ui::ApplicationState state) {
     return "inactive";
 }
 
+// A token is bytes: lower-case hex shows every one of them.
+std::string hexBytes(const std::string& bytes) {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
+        hex.push_back(kHex[static_cast<unsigned char>(c) & 0x0F]);
+    }
+    return hex;
+}
+
 json pushJson() {
     const auto record = platform::social::PushClient::shared().record();
     json devices = json::array();
-    for (const auto& device : record.devices) devices.push_back({{"account", device.account}, {"deviceToken", device.deviceToken}});
+    for (const auto& device : record.devices)
+        devices.push_back({{"account", device.account}, {"deviceToken", device.deviceToken}, {"deviceTokenHex", hexBytes(device.deviceToken)}});
     json notifications = json::array();
     for (const auto& notification : record.notifications) notifications.push_back(notification);
     return {{"started", record.started},

@@ -1,5 +1,6 @@
 // Commands that play the user or the page on one screen: tabs, navigations,
 // loads, progress, pull to refresh, script answers, bar buttons and swipes.
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -138,7 +139,9 @@ void Commands::addPageCommands() {
     add("answer-script", "PAGE SCRIPT... = VALUE", "the page answers SCRIPT with VALUE from now on", 2, std::nullopt,
         [](const CommandArgs& args) {
             return onContainer(args.words[0], [&](const PageParts& parts) -> CommandResult {
-                const auto split = scriptAndValue(args.rest.substr(args.words[0].size()));
+                // The script starts at the first word after PAGE, not at the blank before it.
+                const std::string afterPage = args.rest.substr(args.words[0].size());
+                const auto split = scriptAndValue(afterPage.substr(std::min(afterPage.find_first_not_of(" \t"), afterPage.size())));
                 if (!split) return "usage: answer-script PAGE SCRIPT... = VALUE";
                 if (!parts.webView()->answerScript(split->first, split->second)) return kEngineRunsPage;
                 return std::nullopt;

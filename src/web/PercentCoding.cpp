@@ -28,9 +28,7 @@ bool staysUnescaped(unsigned char c) {
 
 }  // namespace
 
-std::optional<std::string> decodeFromPercentEscapeString(std::optional<std::string_view> raw) {
-    if (!raw) return std::nullopt;
-    const std::string_view text = *raw;
+std::optional<std::string> decodePercentEscapedBytes(std::string_view text) {
     std::string decoded(text.size(), '\0');
     char* out = decoded.data();
     // Copy each run up to the next "%" in one piece, then decode the escape.
@@ -50,7 +48,13 @@ std::optional<std::string> decodeFromPercentEscapeString(std::optional<std::stri
         i = percent + 3;
     }
     decoded.resize(static_cast<std::size_t>(out - decoded.data()));
-    if (!platform::isValidUtf8(decoded)) return std::nullopt;
+    return decoded;
+}
+
+std::optional<std::string> decodeFromPercentEscapeString(std::optional<std::string_view> raw) {
+    if (!raw) return std::nullopt;
+    auto decoded = decodePercentEscapedBytes(*raw);
+    if (!decoded || !platform::isValidUtf8(*decoded)) return std::nullopt;
     return decoded;
 }
 

@@ -7,7 +7,10 @@
 namespace web {
 
 // Replaces every "%" + two hex digits (either case) by that byte, once; "+" stays "+".
-// None when the input is none, a "%" lacks two hex digits, or the bytes are not UTF-8.
+// The result may be any bytes; none when a "%" lacks two hex digits.
+std::optional<std::string> decodePercentEscapedBytes(std::string_view text);
+
+// The same for text: none when the input is none, a "%" lacks two hex digits, or the bytes are not UTF-8.
 std::optional<std::string> decodeFromPercentEscapeString(std::optional<std::string_view> raw);
 
 // Keeps ASCII letters, digits and ! $ & ' ( ) * + , - . / : ; = ? @ _ ~ ; every other

@@ -125,7 +125,9 @@ void WebPageController::showLocalPage(const std::string& name) {
 }
 
 void WebPageController::didFailLoad(pweb::WebView& view, const pweb::LoadError& error) {
-    platform::log(web::loadFailureLine(error.url.empty() ? view.mainDocumentUrl().value_or("") : error.url, error.code));
+    // A load replaced by a newer one is no failure worth a line; it still takes the failure path below.
+    if (!error.superseded)
+        platform::log(web::loadFailureLine(error.url.empty() ? view.mainDocumentUrl().value_or("") : error.url, error.code));
     const bool online = TVKReachabilityWatcher::sharedWatcher()->internetActive();
     if (online && (error.code == platform::net::kCancelled || error.code == platform::net::kRedirectToNonExistentLocation)) return;
     showLocalPage(web::kOfflinePage);

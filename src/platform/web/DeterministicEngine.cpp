@@ -52,7 +52,7 @@ void DeterministicEngine::supersedeInFlight() {
     // meanwhile the view still counts as loading.
     old->cancel();
     superseding_ = true;
-    client_.loadFailed({net::kCancelled, "cancelled", currentUrl_.value_or("")});
+    client_.loadFailed({net::kCancelled, "cancelled", currentUrl_.value_or(""), true});
     superseding_ = false;
 }
 

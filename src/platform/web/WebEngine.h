@@ -20,6 +20,8 @@ struct LoadError {
     int code = 0;
     std::string description;
     std::string url;  // the address whose load failed, as requested; "" when unknown
+    // The load was cancelled because the client itself started a newer one in its place.
+    bool superseded = false;
 };
 
 // What an engine asks and tells its web view; main thread only.
