@@ -1,10 +1,12 @@
 // Reading a typical update description, against pugixml parsing the same bytes
-// in place with no reading rules applied (the floor our reader stands on).
+// in place with no reading rules applied (the floor our reader stands on), and
+// the well-formedness check alone.
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include "platform/xml/WellFormed.h"
 #include "services/UpdateInfo.h"
 
 namespace {
@@ -34,5 +36,13 @@ void BM_PugixmlParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_PugixmlParseOnly)->Arg(4)->Arg(64)->Arg(1024);
+
+// The share of the reader's time that goes to libxml2's well-formedness check.
+void BM_WellFormedCheckOnly(benchmark::State& state) {
+    const std::string bytes = typicalDescription(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(platform::xml::isWellFormedUtf8Xml(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WellFormedCheckOnly)->Arg(4)->Arg(64)->Arg(1024);
 
 }  // namespace
