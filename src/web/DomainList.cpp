@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/Log.h"
+#include "platform/web/HostRule.h"
 #include "platform/web/RequestRules.h"
 
 namespace web {
@@ -39,7 +41,7 @@ DomainList::DomainList(std::vector<std::string> entries) : entries_(std::move(en
 }
 
 bool DomainList::allows(std::string_view host) const {
-    if (set_.empty()) return false;
+    if (set_.empty() || !platform::web::hostFitsNameLimits(host)) return false;
     constexpr auto npos = std::string_view::npos;
     // Each run of whole labels: from a label's start to some later label's end,
     // no longer than the longest entry; only runs as long as some entry are hashed.
@@ -138,6 +140,12 @@ void publish(std::unique_ptr<const DomainList> list) {
 }  // namespace
 
 bool domainListAllows(std::string_view host) {
+    if (!platform::web::hostFitsNameLimits(host)) {
+        platform::log("refused a host of " + std::to_string(host.size()) + " bytes: longer than a host name may be (" +
+                      std::to_string(platform::web::kMaxHostBytes) + " bytes, " +
+                      std::to_string(platform::web::kMaxLabelBytes) + " per label)");
+        return false;
+    }
     return withCurrentList([host](const DomainList* list) { return list && list->allows(host); });
 }
 

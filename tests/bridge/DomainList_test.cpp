@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/web/HostRule.h"
 #include "support/CaseName.h"
 
@@ -91,6 +92,66 @@ TEST(DomainListText, SplitsAtEveryAmpersandKeepingEntriesAsGiven) {
     EXPECT_EQ(DomainList::fromText("vendor.com&&Other.org & x\n&").entries(), (Entries{"vendor.com", "", "Other.org ", " x\n", ""}));
     EXPECT_EQ(DomainList::fromText("").entries(), Entries{""});
 }
+
+struct HostLengthCase {
+    const char* name;
+    std::string host;
+    bool isHost;
+    friend void PrintTo(const HostLengthCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HostNameLimits : public testing::TestWithParam<HostLengthCase> {
+protected:
+    void SetUp() override {
+        platform::Log::reset();
+        web::resetDomainList();
+    }
+    void TearDown() override {
+        web::resetDomainList();
+        platform::Log::reset();
+    }
+};
+
+// A host longer than a host name may be is refused by every lookup, with one log
+// line from the process-wide one; the limits themselves still pass.
+TEST_P(HostNameLimits, LongerThanAHostNameIsNoHost) {
+    const auto& c = GetParam();
+    web::replaceDomainList("vendor.com");
+    EXPECT_EQ(DomainList({"vendor.com"}).allows(c.host), c.isHost);
+    EXPECT_EQ(platform::web::hostAllowedBy({"vendor.com"}, c.host), c.isHost);
+    EXPECT_EQ(web::domainListAllows(c.host), c.isHost);
+    const auto lines = platform::Log::shared().lines();
+    if (c.isHost) {
+        EXPECT_TRUE(lines.empty());
+    } else {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "refused a host of " + std::to_string(c.host.size()) +
+                                " bytes: longer than a host name may be (253 bytes, 63 per label)");
+    }
+}
+
+// Labels of 63, 63, 63 and `last` bytes before ".vendor.com": 203 + `last` bytes.
+std::string hostWithLastLabel(std::size_t last) {
+    return std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(last, 'd') +
+           ".vendor.com";
+}
+
+std::string manyShortLabels(std::size_t bytes) {
+    std::string host;
+    while (host.size() < bytes) host += "a.";
+    return host + "vendor.com";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostNameLimits,
+    testing::Values(HostLengthCase{"bytes_253", hostWithLastLabel(50), true},
+                    HostLengthCase{"bytes_253_and_a_final_dot", hostWithLastLabel(50) + ".", true},
+                    HostLengthCase{"bytes_254", hostWithLastLabel(51), false},
+                    HostLengthCase{"label_of_63", std::string(63, 'a') + ".vendor.com", true},
+                    HostLengthCase{"label_of_64", std::string(64, 'a') + ".vendor.com", false},
+                    HostLengthCase{"last_label_of_64", "m.vendor." + std::string(64, 'c'), false},
+                    HostLengthCase{"one_mebibyte_of_short_labels", manyShortLabels(1 << 20), false}),
+    testsupport::CaseName());
 
 class DomainListGlobal : public testing::Test {
 protected:
