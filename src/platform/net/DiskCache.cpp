@@ -20,17 +20,28 @@ constexpr std::size_t kMaxQueuedBytes = 8 * 1024 * 1024;
 constexpr auto kBatchDelay = std::chrono::milliseconds(5);
 constexpr std::size_t kBatchOperations = 4096;
 
+// A folder that is a symbolic link is not ours to use.
 bool makePrivateDirectory(const std::filesystem::path& directory) {
     std::error_code error;
-    if (std::filesystem::is_directory(directory, error)) return true;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(directory, error))) return true;
     std::filesystem::create_directories(directory.parent_path().empty() ? "." : directory.parent_path(), error);
-    return ::mkdir(directory.c_str(), 0700) == 0 || std::filesystem::is_directory(directory, error);
+    return ::mkdir(directory.c_str(), 0700) == 0 ||
+           std::filesystem::is_directory(std::filesystem::symlink_status(directory, error));
+}
+
+// The folder with the links of the folders above it resolved: the file is then
+// opened refusing any link on its way, which leaves only the folder and the file
+// themselves to be checked.
+std::filesystem::path withParentResolved(const std::filesystem::path& directory) {
+    std::error_code error;
+    const auto parent = std::filesystem::weakly_canonical(std::filesystem::absolute(directory).parent_path(), error);
+    return error ? directory : parent / directory.filename();
 }
 
 }  // namespace
 
 DiskCache::DiskCache(std::filesystem::path directory, std::size_t capacity, KeyFilter& filter)
-    : directory_(std::move(directory)), file_(directory_ / kFileName), capacity_(capacity), index_(capacity, filter) {
+    : directory_(withParentResolved(directory)), file_(directory_ / kFileName), capacity_(capacity), index_(capacity, filter) {
     worker_ = std::thread([this] { work(); });
 }
 
@@ -158,7 +169,7 @@ void DiskCache::queueTouches() {
 
 std::unique_ptr<SqliteStore> DiskCache::openFile(std::vector<StoredRow>& rows, std::string& error) {
     if (!makePrivateDirectory(directory_)) {
-        error = "cannot create " + directory_.string();
+        error = "cannot create " + directory_.string() + " or it is no folder";
         return nullptr;
     }
     auto store = SqliteStore::open(file_, true, error);

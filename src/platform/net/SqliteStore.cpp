@@ -1,6 +1,7 @@
 #include "platform/net/SqliteStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace platform::net {
 
@@ -108,8 +109,15 @@ SqliteStore::~SqliteStore() {
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file, bool create, std::string& error) {
+    // Only a regular file is a store: a link in its place is never followed (another
+    // database would be adopted), and a FIFO would block the open.
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = S_ISLNK(info.st_mode) ? "a symbolic link in its place" : "not a regular file";
+        return nullptr;
+    }
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close(db);

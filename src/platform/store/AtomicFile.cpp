@@ -100,12 +100,16 @@ CreateResult createFileAtomically(const std::filesystem::path& target, std::stri
     return writeViaTemporary(target, contents, mode, error, Finish::CreateOnly);
 }
 
-FileContents readWholeFile(const std::filesystem::path& file) {
+FileContents readWholeFile(const std::filesystem::path& file, Links links) {
     FileContents result;
     // Non-blocking open: opening a FIFO must not wait for a writer.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow);
     if (fd < 0) {
-        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        // A refused link fails the open with ELOOP.
+        if (errno == ENOENT) result.status = ReadStatus::Missing;
+        else if (errno == ELOOP && links == Links::Refuse) result.status = ReadStatus::NotRegular;
+        else result.status = ReadStatus::Failed;
         return result;
     }
     struct stat info {};

@@ -22,14 +22,18 @@ CreateResult createFileAtomically(const std::filesystem::path& target, std::stri
                                   std::string* error = nullptr);
 
 // NotRegular: a FIFO, device, socket or folder, which is never read (a FIFO
-// would block the reader forever).
+// would block the reader forever); with Links::Refuse, also a symbolic link.
 enum class ReadStatus { Ok, Missing, Failed, NotRegular };
+
+// Whether a read follows a symbolic link to its target. Private files refuse
+// links: one planted in their place must not lead to a file of someone else's.
+enum class Links { Follow, Refuse };
 
 struct FileContents {
     ReadStatus status = ReadStatus::Failed;
     std::string bytes;
 };
 
-FileContents readWholeFile(const std::filesystem::path& file);
+FileContents readWholeFile(const std::filesystem::path& file, Links links = Links::Follow);
 
 }  // namespace platform::store

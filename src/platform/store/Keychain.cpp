@@ -1,6 +1,8 @@
 #include "platform/store/Keychain.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,11 +24,16 @@ using Json = nlohmann::json;
 // The items of the file: an empty list when the file is missing, none when it
 // cannot be read or is not a keychain.
 // The file holds secrets: one that others may read is brought back to 0600.
+// It is changed through a descriptor of the file itself, never through a link.
 void keepPrivate(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return;
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || (info.st_mode & 077) == 0) return;
-    if (::chmod(file.c_str(), kKeychainFileMode) == 0) log("Keychain: " + file.string() + " was open to others; now mode 0600");
-    else log("Keychain: " + file.string() + " is open to others and cannot be made private");
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+        if (::fchmod(fd, kKeychainFileMode) == 0) log("Keychain: " + file.string() + " was open to others; now mode 0600");
+        else log("Keychain: " + file.string() + " is open to others and cannot be made private");
+    }
+    ::close(fd);
 }
 
 std::optional<Json> parseItems(std::string_view document) {
@@ -38,10 +45,10 @@ std::optional<Json> parseItems(std::string_view document) {
 }
 
 std::optional<Json> loadItems(const std::filesystem::path& file) {
-    const FileContents contents = readWholeFile(file);
+    const FileContents contents = readWholeFile(file, Links::Refuse);
     if (contents.status == ReadStatus::Missing) return Json::array();
     if (contents.status == ReadStatus::NotRegular) {
-        // Only a regular file is a keychain; anything else is never read and counts as absent.
+        // Only a regular file is a keychain; anything else (a link too) is never read and counts as absent.
         log("Keychain: " + file.string() + " is not a regular file; treated as absent");
         return Json::array();
     }
@@ -123,7 +130,7 @@ bool Keychain::write(const std::string& text, const std::string& service, const 
     auto items = itemsOf(unsavedDocument(), file_);
     if (!items) {
         // An unreadable file may be a permissions problem we must not paper over.
-        if (readWholeFile(file_).status == ReadStatus::Failed) {
+        if (readWholeFile(file_, Links::Refuse).status == ReadStatus::Failed) {
             log("Keychain: cannot read " + file_.string());
             return false;
         }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -188,7 +189,14 @@ TEST_F(UrlCacheTest, LargeAnswersStayOutOfTheDiskStore) {
 }
 
 // How a disk store becomes unusable; each must leave a working memory cache and one log line.
-enum class Damage { Corrupt, ReadOnly, RemovedWhileRunning };
+// A link in the place of the file or of its folder is never followed: the database it
+// leads to stays as it was.
+enum class Damage { Corrupt, ReadOnly, RemovedWhileRunning, LinkedFile, LinkedFolder, Fifo };
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class UrlCacheDamageTest : public UrlCacheTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -201,6 +209,29 @@ TEST_P(UrlCacheDamageTest, FallsBackToMemoryWithOneLogLine) {
     if (GetParam() == Damage::Corrupt) {
         std::filesystem::remove(directory() / "url-cache.sqlite3-wal");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5a');
+    }
+    const auto theirs = root_ / "Theirs";
+    if (GetParam() == Damage::LinkedFile) {
+        std::filesystem::create_directory(theirs);
+        std::filesystem::rename(file, theirs / "other.sqlite3");
+        std::filesystem::create_symlink(theirs / "other.sqlite3", file);
+    }
+    if (GetParam() == Damage::LinkedFolder) {
+        std::filesystem::rename(directory(), theirs);
+        std::filesystem::create_directory_symlink(theirs, directory());
+    }
+    const auto theirFiles = [&] {
+        std::vector<std::string> files;
+        if (std::filesystem::exists(theirs))
+            for (const auto& entry : std::filesystem::directory_iterator(theirs))
+                files.push_back(entry.path().filename().string() + ":" + contentsOf(entry.path()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto theirsBefore = theirFiles();
+    if (GetParam() == Damage::Fifo) {
+        std::filesystem::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     }
     if (GetParam() == Damage::ReadOnly) {
         if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
@@ -226,18 +257,23 @@ TEST_P(UrlCacheDamageTest, FallsBackToMemoryWithOneLogLine) {
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     std::error_code ignored;
     std::filesystem::permissions(directory(), std::filesystem::perms::owner_all, ignored);
+    EXPECT_EQ(theirFiles(), theirsBefore);
     const auto lines = platform::Log::shared().lines();
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
     EXPECT_NE(lines[0].find("answers are kept in memory only"), std::string::npos) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UrlCacheDamageTest,
-                         ::testing::Values(Damage::Corrupt, Damage::ReadOnly, Damage::RemovedWhileRunning),
+                         ::testing::Values(Damage::Corrupt, Damage::ReadOnly, Damage::RemovedWhileRunning,
+                                           Damage::LinkedFile, Damage::LinkedFolder, Damage::Fifo),
                          [](const auto& info) {
                              switch (info.param) {
                                  case Damage::Corrupt: return "Corrupt";
                                  case Damage::ReadOnly: return "ReadOnly";
                                  case Damage::RemovedWhileRunning: return "RemovedWhileRunning";
+                                 case Damage::LinkedFile: return "LinkedFile";
+                                 case Damage::LinkedFolder: return "LinkedFolder";
+                                 case Damage::Fifo: return "Fifo";
                              }
                              return "Unknown";
                          });

@@ -111,6 +111,29 @@ TEST_F(KeychainTest, AFifoIsNeverReadCountsAsAbsentAndIsReplacedOnWrite) {
     EXPECT_EQ(keychain.read("svc", "alice"), "new");
 }
 
+// A link in the keychain's place is never followed: its target, another keychain
+// open to others, is neither read nor made private; the next write replaces the link.
+TEST_F(KeychainTest, ALinkIsNeverFollowedCountsAsAbsentAndIsReplacedOnWrite) {
+    const auto target = temp / "elsewhere.json";
+    {
+        Keychain other{target};
+        ASSERT_TRUE(other.write("theirs", "svc", "alice"));
+    }
+    ::chmod(target.c_str(), 0644);
+    std::filesystem::create_symlink(target, file);
+    Log::reset();
+    EXPECT_FALSE(keychain.read("svc", "alice"));
+    EXPECT_EQ(modeOf(target), 0644u);
+    ASSERT_EQ(Log::shared().lines().size(), 1u);
+    EXPECT_NE(Log::shared().lines()[0].find("not a regular file"), std::string::npos);
+    ASSERT_TRUE(keychain.write("mine", "svc", "bob"));
+    keychain.flush();
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(keychain.read("svc", "alice"), std::nullopt);
+    EXPECT_NE(testing::readText(target).find("alice"), std::string::npos);
+    EXPECT_EQ(modeOf(target), 0644u);
+}
+
 TEST_F(KeychainTest, AFileOthersMayReadIsMadePrivateWithALogLine) {
     ASSERT_TRUE(keychain.write("secret", "svc", "alice"));
     keychain.flush();
