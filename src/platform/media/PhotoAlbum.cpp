@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <sys/stat.h>
 
+#include "platform/core/Log.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/store/AppDirectories.h"
 #include "platform/store/AtomicFile.h"
@@ -31,7 +31,7 @@ std::string generatedName(const char* extension) {
 
 }  // namespace
 
-PhotoAlbum PhotoAlbum::current() { return PhotoAlbum(store::AppDirectories::current().dataDir / "PhotoAlbum"); }
+PhotoAlbum PhotoAlbum::current() { return PhotoAlbum(store::AppDirectories::current().photoAlbum()); }
 
 std::optional<std::string> PhotoAlbum::save(const image::Image& picture, std::string* error) const {
     const bool opaque = isOpaque(picture);
@@ -40,9 +40,12 @@ std::optional<std::string> PhotoAlbum::save(const image::Image& picture, std::st
         if (error) *error = "cannot encode the picture";
         return std::nullopt;
     }
-    std::error_code made;
-    std::filesystem::create_directories(folder_, made);
-    ::chmod(folder_.c_str(), 0700);
+    // In a shared data folder another user may have put a link or a folder of theirs here.
+    if (std::string refused; !store::preparePrivateFolder(folder_, &refused)) {
+        log("photo album: " + refused + "; the picture is not saved");
+        if (error) *error = std::move(refused);
+        return std::nullopt;
+    }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = generatedName(opaque ? "jpg" : "png");
         switch (store::createFileAtomically(folder_ / name, *bytes, 0600, error)) {
@@ -57,6 +60,8 @@ std::optional<std::string> PhotoAlbum::save(const image::Image& picture, std::st
 
 std::vector<std::string> PhotoAlbum::contents() const {
     std::vector<std::string> names;
+    // Only a folder of ours is the album: pictures in another user's are not ours to show.
+    if (!store::isOwnFolder(folder_)) return names;
     std::error_code failed;
     for (std::filesystem::directory_iterator it(folder_, failed), end; !failed && it != end; it.increment(failed)) {
         const std::string name = it->path().filename().string();

@@ -21,9 +21,10 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
     // Opaque pictures are stored as JPEG, others as PNG. Returns the new file's
-    // name, or none with `error` set.
+    // name, or none with `error` set. The folder is made a private folder of ours
+    // first; one that cannot be (a link, another user's) is refused with a log line.
     std::optional<std::string> save(const image::Image& picture, std::string* error = nullptr) const;
-    // The pictures' file names, sorted.
+    // The pictures' file names, sorted; none unless the folder is ours.
     std::vector<std::string> contents() const;
 
 private:

@@ -17,24 +17,6 @@ bool fail(std::string* error, std::string message) {
     return false;
 }
 
-// Makes `folder` a private folder of ours, creating it when missing.
-bool preparePrivateFolder(const std::filesystem::path& folder, std::string* error) {
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT) return fail(error, folder.string() + ": " + std::strerror(errno));
-        if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
-            return fail(error, "cannot create " + folder.string() + ": " + std::strerror(errno));
-        if (::lstat(folder.c_str(), &info) != 0)
-            return fail(error, folder.string() + ": " + std::strerror(errno));
-    }
-    if (S_ISLNK(info.st_mode)) return fail(error, folder.string() + " is a symbolic link");
-    if (!S_ISDIR(info.st_mode)) return fail(error, folder.string() + " is not a folder");
-    if (info.st_uid != ::geteuid()) return fail(error, folder.string() + " is owned by another user");
-    if ((info.st_mode & 07777) != kPrivateMode && ::chmod(folder.c_str(), kPrivateMode) != 0)
-        return fail(error, "cannot tighten " + folder.string() + ": " + std::strerror(errno));
-    return true;
-}
-
 // The data folder: created private when missing; an existing one is used as it is.
 bool prepareDataFolder(const std::filesystem::path& folder, std::string* error) {
     if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
@@ -79,6 +61,28 @@ std::optional<AppDirectories> AppDirectories::prepare(const std::filesystem::pat
         if (!preparePrivateFolder(folder, error)) return std::nullopt;
     }
     return directories;
+}
+
+bool preparePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        if (errno != ENOENT) return fail(error, folder.string() + ": " + std::strerror(errno));
+        if (::mkdir(folder.c_str(), kPrivateMode) != 0 && errno != EEXIST)
+            return fail(error, "cannot create " + folder.string() + ": " + std::strerror(errno));
+        if (::lstat(folder.c_str(), &info) != 0)
+            return fail(error, folder.string() + ": " + std::strerror(errno));
+    }
+    if (S_ISLNK(info.st_mode)) return fail(error, folder.string() + " is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) return fail(error, folder.string() + " is not a folder");
+    if (info.st_uid != ::geteuid()) return fail(error, folder.string() + " is owned by another user");
+    if ((info.st_mode & 07777) != kPrivateMode && ::chmod(folder.c_str(), kPrivateMode) != 0)
+        return fail(error, "cannot tighten " + folder.string() + ": " + std::strerror(errno));
+    return true;
+}
+
+bool isOwnFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 const AppDirectories& AppDirectories::current() { return currentDirectories().get(); }

@@ -13,6 +13,8 @@ struct AppDirectories {
     std::filesystem::path library() const { return dataDir / "Library"; }
     // The private temporary folder; the shared /tmp is never used directly.
     std::filesystem::path temporary() const { return dataDir / "tmp"; }
+    // The photo album; made private like the folders above, when a picture is saved.
+    std::filesystem::path photoAlbum() const { return dataDir / "PhotoAlbum"; }
 
     // Creates dataDir (mode 0700) when missing and leaves an existing one as it
     // is; its subfolders are made or tightened to mode 0700. Refuses a dataDir
@@ -25,5 +27,13 @@ struct AppDirectories {
     static const AppDirectories& current();
     static void setCurrent(AppDirectories directories);
 };
+
+// Makes `folder` a private folder of ours: created with mode 0700 when missing,
+// else tightened to 0700. Refuses (false, `error` set) a symlink, anything but a
+// folder, and a folder owned by another user.
+bool preparePrivateFolder(const std::filesystem::path& folder, std::string* error);
+
+// Whether `folder` is a folder (not a symlink) owned by the current user.
+bool isOwnFolder(const std::filesystem::path& folder);
 
 }  // namespace platform::store

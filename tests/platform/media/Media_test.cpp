@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 #include <thread>
 
+#include "platform/store/TempFolder.h"
+#include "platform/core/Log.h"
 #include "platform/media/CropEditor.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/runloop/GlobalQueue.h"
@@ -70,6 +75,90 @@ TEST_F(PhotoAlbumTest, AnEmptyPictureIsNotSaved) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(album.contents().empty());
 }
+
+// A data folder every user may write to (mode 1777): what another user put at
+// "PhotoAlbum" is never used. Running as root, "another user" is uid 65534.
+struct HostileAlbumCase {
+    const char* name;
+    enum Kind { OwnFolderOpenToOthers, OthersLink, OthersFolder, File } kind;
+    bool saves;
+    friend void PrintTo(const HostileAlbumCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HostileAlbumTest : public PhotoAlbumTest, public ::testing::WithParamInterface<HostileAlbumCase> {
+protected:
+    static constexpr uid_t kOtherUser = 65534;
+    // Gives `path` (not what it links to) to the other user; false when we may not.
+    static bool giveAway(const std::filesystem::path& path) { return ::lchown(path.c_str(), kOtherUser, kOtherUser) == 0; }
+
+    static std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_P(HostileAlbumTest, OnlyAPrivateFolderOfOursIsUsed) {
+    const auto& c = GetParam();
+    ASSERT_EQ(::chmod(root_.c_str(), 01777), 0);
+    const auto folder = root_ / "PhotoAlbum";
+    const auto victim = root_ / "victim";  // a folder of someone's that a link leads to
+    std::filesystem::create_directory(victim);
+    ::chmod(victim.c_str(), 0755);
+    store::writeFileAtomically(victim / "IMG_planted.jpg", "planted", 0644);
+    switch (c.kind) {
+        case HostileAlbumCase::OwnFolderOpenToOthers:
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), 0777);
+            break;
+        case HostileAlbumCase::OthersLink:
+            std::filesystem::create_directory_symlink(victim, folder);
+            giveAway(folder);
+            break;
+        case HostileAlbumCase::OthersFolder:
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), 0777);
+            store::writeFileAtomically(folder / "IMG_planted.jpg", "planted", 0644);
+            if (!giveAway(folder)) GTEST_SKIP() << "only root can give a folder to another user";
+            break;
+        case HostileAlbumCase::File:
+            store::writeFileAtomically(folder, "not a folder", 0644);
+            break;
+    }
+    Log::reset();
+    const PhotoAlbum album(folder);
+    std::string error;
+    const auto saved = album.save(solid(4, 4, 255), &error);
+    EXPECT_EQ(saved.has_value(), c.saves) << error;
+    EXPECT_EQ(filesIn(victim), std::vector<std::string>{"IMG_planted.jpg"});
+    EXPECT_EQ(store::testing::modeOf(victim), 0755u);
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    if (c.saves) {
+        EXPECT_EQ(album.contents(), std::vector<std::string>{*saved});
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        EXPECT_TRUE(Log::shared().lines().empty());
+        return;
+    }
+    EXPECT_TRUE(album.contents().empty()) << "nothing of another user's shows";
+    if (c.kind == HostileAlbumCase::OthersFolder) {
+        EXPECT_EQ(info.st_mode & 07777, 0777u);
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"IMG_planted.jpg"});
+    }
+    const auto lines = Log::shared().lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("photo album: ")) << lines[0];
+    EXPECT_NE(lines[0].find(error), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFolders, HostileAlbumTest,
+    ::testing::Values(HostileAlbumCase{"own_folder_open_to_others", HostileAlbumCase::OwnFolderOpenToOthers, true},
+                      HostileAlbumCase{"others_link_to_a_folder", HostileAlbumCase::OthersLink, false},
+                      HostileAlbumCase{"others_folder_open_to_all", HostileAlbumCase::OthersFolder, false},
+                      HostileAlbumCase{"a_file", HostileAlbumCase::File, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CropEditorTest, OutputSizeFollowsTheCropFrameWithinTheCap) {
     CropEditor editor("layout");
