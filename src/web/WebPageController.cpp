@@ -139,7 +139,8 @@ bool WebPageController::showsTrustedDocument() {
 
 bool WebPageController::bridgeAllowed(pweb::WebView& view, const OptString& command) {
     if (web::isTrustedDocument(view, showedLocalPage_)) return true;
-    platform::log("bridge refused from untrusted page: " + platform::describe(command));
+    // The command is the page's to choose, of any length: the line is cut as it is built.
+    platform::log(platform::boundedLine({"bridge refused from untrusted page: ", command ? std::string_view(*command) : "(null)"}));
     return false;
 }
 

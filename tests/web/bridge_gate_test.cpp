@@ -2,6 +2,7 @@
 // malformed bridge addresses.
 #include "support/TestDevice.h"
 
+#include "platform/core/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 
@@ -53,6 +54,29 @@ TEST_F(BridgeGateTest, UntrustedDocumentCannotUseTheBridge) {
     EXPECT_EQ(logCount("bridge refused from untrusted page: hidetab"), 1u);
     EXPECT_EQ(logCount("secret"), 0u) << "only the command name is logged";
     EXPECT_EQ(home->webView()->documentUrl(), siteOnLocalhost("/page/other.html"));
+}
+
+// A page's long addresses reach the log cut: refused commands and a failed load of
+// a megabyte each leave lines of the log's length and no more memory than that.
+TEST_F(BridgeGateTest, LongRefusedCommandsAndFailedAddressesAreLoggedCut) {
+    follow(home, siteOnLocalhost("/page/other.html"));
+    idle();
+    const std::string huge(1 << 20, 'c');
+    for (int i = 0; i < 20; ++i) bridge(home, "qlbcallback://" + huge);
+    follow(home, "http://127.0.0.1:1/" + huge + "?token=secret");
+    idle();
+    const auto cut = std::string(platform::Log::kCutMarker);
+    EXPECT_EQ(logCount("bridge refused from untrusted page: ccc"), 20u);
+    EXPECT_EQ(logCount("page load failed: http://127.0.0.1:1/ccc"), 1u);
+    EXPECT_EQ(logCount("secret"), 0u);
+    for (const auto& line : platform::Log::shared().lines()) {
+        EXPECT_LE(line.size(), platform::Log::kMaxLineBytes + 40);
+        if (line.size() > platform::Log::kMaxLineBytes) {
+            EXPECT_NE(line.find(cut), std::string::npos);
+        }
+    }
+    const auto lines = platform::Log::shared().lines().size();
+    EXPECT_LE(platform::Log::shared().heldBytes(), lines * (sizeof(std::string) + platform::Log::kMaxLineBytes + 64));
 }
 
 TEST_F(BridgeGateTest, OwnOfflinePageMayUseTheBridge) {
