@@ -2,8 +2,26 @@
 # Installs what is missing, builds, and runs the client (extra arguments go to
 # pandori). Without --site it serves the sample site in site/ on a free
 # loopback port and points the client at it; with --site it uses that site.
+# With --engine webkit and no display, it starts itself again on a virtual one (xvfb-run).
 set -euo pipefail
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.."
+engine=""
+previous=""
+for arg in "$@"; do
+  case "$arg" in
+    --engine=*) engine="${arg#--engine=}" ;;
+    *) if [ "$previous" = "--engine" ]; then engine="$arg"; fi ;;
+  esac
+  previous="$arg"
+done
+if [ "$engine" = webkit ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${PANDORI_ON_XVFB:-}" ]; then
+  if command -v xvfb-run >/dev/null 2>&1; then
+    echo "no display: starting a virtual one (xvfb-run) for the WebKit engine" >&2
+    PANDORI_ON_XVFB=1 exec xvfb-run -a "$self" "$@"
+  fi
+  echo "no display and no xvfb-run: install xvfb (scripts/install-deps.sh) or set DISPLAY" >&2
+fi
 ./scripts/install-deps.sh
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -15,7 +15,10 @@ const char* const kOptions = R"(Options:
   --manual-clock     time moves only by "advance" (default: the real clock)
   --engine NAME      web engine: "deterministic" (default; pages are played by
                      commands) or "webkit" (WebKitGTK runs the pages and their
-                     scripts off screen; needs a display, e.g. xvfb-run)
+                     scripts off screen; needs a display: without one, run
+                     xvfb-run -a ./scripts/run.sh --engine webkit). WebKit's pages
+                     play themselves: "link", "frame", "finish", "fail" and
+                     "answer-script" are refused there, "navigate" takes type other)
   --echo-log         copy every log line to standard error
   --help             print this help
 

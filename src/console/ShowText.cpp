@@ -119,6 +119,7 @@ void tabBar(std::ostream& out, const json& state) {
 void overlays(std::ostream& out, const json& state) {
     for (const auto& alert : at(state, "alerts"))
         out << "alert: " << quoted(at(alert, "title")) << " " << quoted(at(alert, "message")) << " "
+            << (alert.contains("textField") ? "field " + quoted(at(alert, "textField")) + " " : "")
             << buttons(at(alert, "buttons")) << "\n";
     const json& sheet = at(state, "shareSheet");
     if (sheet.is_object()) {

@@ -66,9 +66,11 @@ json alertsJson(const ui::Application& application) {
     for (const auto& overlay : application.overlays()) {
         if (const auto plain = std::dynamic_pointer_cast<ui::SystemAlert>(overlay))
             alerts.push_back({{"title", plain->title()}, {"message", plain->message()}, {"buttons", plain->buttons()}});
-        else if (const auto handled = std::dynamic_pointer_cast<ui::HandlerAlert>(overlay))
-            alerts.push_back(
-                {{"title", handled->title()}, {"message", handled->message()}, {"buttons", handled->buttons()}});
+        else if (const auto handled = std::dynamic_pointer_cast<ui::HandlerAlert>(overlay)) {
+            json alert = {{"title", handled->title()}, {"message", handled->message()}, {"buttons", handled->buttons()}};
+            if (handled->textField()) alert["textField"] = *handled->textField();
+            alerts.push_back(std::move(alert));
+        }
     }
     return alerts;
 }

@@ -58,10 +58,15 @@ void Commands::addOverlayCommands() {
         [](const CommandArgs&) { return onShareSheet([](ui::ShareSheet& sheet) { return sheet.pressCancel(); }); });
     add("share-outside", "", "tap outside the share sheet", 0, 0,
         [](const CommandArgs&) { return onShareSheet([](ui::ShareSheet& sheet) { return sheet.tapOutside(); }); });
-    add("alert-button", "N", "press button N of the top alert", 1, 1, [](const CommandArgs& args) -> CommandResult {
+    add("alert-button", "N [TEXT]", "press button N of the top alert, typing TEXT into its field first", 1, 2,
+        [](const CommandArgs& args) -> CommandResult {
         std::string error;
         const auto index = readInteger(args.words[0], error);
         if (!index) return error;
+        if (args.words.size() == 2) {
+            const auto alert = ui::Application::shared().topOverlay<ui::HandlerAlert>();
+            if (!alert || !alert->typeText(args.words[1])) return "the top alert has no text field";
+        }
         if (*index < 0 || !ui::pressAlertButton(static_cast<std::size_t>(*index))) return "no alert with button " + args.words[0];
         return std::nullopt;
     });

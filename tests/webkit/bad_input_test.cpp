@@ -60,8 +60,18 @@ TEST_P(LoadTimeoutTest, FailsAsTimedOutAndShowsTheOfflinePage) {
 
 INSTANTIATE_TEST_SUITE_P(Stalls, LoadTimeoutTest,
                          testing::Values(StallCase{"Document", "", true},
-                                         StallCase{"Picture", "<img src=\"/stall.png\">", false}),
+                                         StallCase{"Picture", "<img src=\"/stall.png\">", false},
+                                         // The page's process is too busy to stop its load: it is ended.
+                                         StallCase{"ScriptLoops", "<script>for (;;) {}</script>", false}),
                          CaseName());
+
+// Waiting for idle after a failed load waits for the offline page that follows it.
+TEST_F(WebKitBadInputTest, WaitingForIdleAfterAFailedLoadEndsWithTheOfflinePageShown) {
+    server_->route("/home/index.html", Reply{.behaviour = Behaviour::Close});
+    launch("iPhone Simulator");
+    idle();
+    EXPECT_TRUE(showsOfflinePage(*tabPage(2)));
+}
 
 // --- Scripts that loop or throw answer "" ----------------------------------------
 

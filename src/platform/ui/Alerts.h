@@ -75,6 +75,15 @@ public:
         for (const auto& b : buttons_) titles.push_back(b.title);
         return titles;
     }
+    // A text field the user types into above the buttons (none unless added).
+    void addTextField(std::string text) { textField_ = std::move(text); }
+    const std::optional<std::string>& textField() const { return textField_; }
+    // Driver: the user types `text` into the field; false when there is none.
+    bool typeText(std::string text) {
+        if (!textField_) return false;
+        textField_ = std::move(text);
+        return true;
+    }
     void show() { Application::shared().present(shared_from_this()); }
 
 private:
@@ -87,6 +96,7 @@ private:
     std::string title_, message_;
     AlertAppearance appearance_;
     std::vector<ButtonEntry> buttons_;
+    std::optional<std::string> textField_;
 };
 
 // Driver: presses button `index` of the topmost alert, closing it; false when there is none.

@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/HostRule.h"
+
 namespace platform::web {
 
 struct RequestRules {
     std::string userAgent;  // "" keeps the engine's own agent
     // None: nothing is filtered. Otherwise a host passes when an entry matches it.
     std::optional<std::vector<std::string>> allowedHosts;
+
+    // Whether a request to `host` must not reach it; a request without a host is not filtered.
+    bool blocksHost(std::string_view host) const {
+        return allowedHosts && !host.empty() && !hostAllowedBy(*allowedHosts, host);
+    }
 
     bool operator==(const RequestRules&) const = default;
 };

@@ -10,6 +10,9 @@ namespace platform::web::webkit {
 
 inline constexpr const char* kRulesMessage = "pandori.request-rules";
 inline constexpr const char* kRulesFormat = "(sbas)";
+// From the extension: the user followed a main-frame link to a blocked host, which the
+// page did not follow itself (WebKit may connect ahead of a followed link's decision); "s", its address.
+inline constexpr const char* kBlockedLinkMessage = "pandori.blocked-link";
 
 struct WireRules {
     std::string userAgent;

@@ -9,7 +9,10 @@
 #include "platform/net/Errors.h"
 #include "platform/net/Url.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/web/RequestRules.h"
 #include "platform/web/webkit/LoadErrors.h"
+#include "platform/web/webkit/RulesMessage.h"
+#include "platform/web/webkit/ScriptDialogs.h"
 #include "platform/web/webkit/WebKitRuntime.h"
 
 namespace platform::web::webkit {
@@ -17,6 +20,8 @@ namespace platform::web::webkit {
 namespace {
 
 constexpr const char* kBlankDocument = "about:blank";
+// How long a page's web process has to stop a load that timed out before it is ended.
+constexpr guint kStopGraceMs = 2000;
 
 // A decision waits in the run loop's queue; one never taken is refused.
 class PendingDecision {
@@ -44,12 +49,17 @@ private:
     bool taken_ = false;
 };
 
+// The address a request re-pointed to the filter's answer was asked for; none for any other.
+std::optional<std::string> blockedAddress(const std::string& uri) {
+    const std::string prefix = std::string(kBlockedScheme) + ":";
+    if (!uri.starts_with(prefix)) return std::nullopt;
+    return uri.substr(prefix.size());
+}
+
 // A blocked request's document shows under the address it was asked for.
 std::string shownAddress(const char* uri) {
-    std::string text = uri ? uri : "";
-    const std::string prefix = std::string(kBlockedScheme) + ":";
-    if (text.starts_with(prefix)) text.erase(0, prefix.size());
-    return text;
+    const std::string text = uri ? uri : "";
+    return blockedAddress(text).value_or(text);
 }
 
 std::string requestUri(WebKitPolicyDecision* decision) {
@@ -114,6 +124,25 @@ WebKitEngine::WebKitEngine(WebEngineClient& client) : client_(client) {
                          return TRUE;
                      }),
                      this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
+                         static_cast<WebKitEngine*>(self)->onScriptDialog(dialog);
+                         return TRUE;
+                     }),
+                     this);
+    for (const char* signal : {"notify::uri", "notify::is-loading"})
+        g_signal_connect(view_, signal, G_CALLBACK(+[](WebKitWebView*, GParamSpec*, gpointer self) {
+                             static_cast<WebKitEngine*>(self)->onAddressChanged();
+                         }),
+                         this);
+    g_signal_connect(view_, "user-message-received",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer self) -> gboolean {
+                         if (g_strcmp0(webkit_user_message_get_name(message), kBlockedLinkMessage) != 0) return FALSE;
+                         GVariant* address = webkit_user_message_get_parameters(message);
+                         if (address && g_variant_is_of_type(address, G_VARIANT_TYPE_STRING))
+                             static_cast<WebKitEngine*>(self)->onBlockedLink(g_variant_get_string(address, nullptr));
+                         return TRUE;
+                     }),
+                     this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
                          static_cast<WebKitEngine*>(self)->onProcessTerminated(reason);
@@ -153,9 +182,19 @@ void WebKitEngine::onDecidePolicy(WebKitPolicyDecision* decision, bool newWindow
         const bool mainFrame = newWindow || webkit_navigation_action_get_frame_name(action) == nullptr;
         const bool requested = mainFrame && requestedUri_ == uri;
         if (requested) requestedUri_.reset();
-        if (letThrough(action, newWindow, uri, mainFrame)) {
-            pending->use();
-        } else if (requested && !loading_) {
+        switch (judge(action, newWindow, uri, mainFrame)) {
+            case Verdict::Load:
+                pending->use();
+                return;
+            case Verdict::BlankAnswer:
+                // Ignored before WebKit connects; the filter's answer shows in its place.
+                pending->ignore();
+                loadBlankAnswer(uri, true);
+                return;
+            case Verdict::Refuse:
+                break;
+        }
+        if (requested && !loading_) {
             // The load we were asked for ends here, before it started.
             stopLoadTimer();
             endCountedLoad();
@@ -163,35 +202,72 @@ void WebKitEngine::onDecidePolicy(WebKitPolicyDecision* decision, bool newWindow
     });
 }
 
-bool WebKitEngine::letThrough(WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame) {
+WebKitEngine::Verdict WebKitEngine::judge(WebKitNavigationAction* action, bool newWindow, const std::string& uri,
+                                          bool mainFrame) {
+    const auto address = blockedAddress(uri);
+    if (!address) return letThrough(action, newWindow, uri, mainFrame);
+    // The filter's answer loads only where we started it, in the main frame.
+    const bool ours = mainFrame && !newWindow && blankAnswerFor_ && blankAnswerFor_->address == *address;
+    if (!ours) {
+        log("refused a page navigation to the filter's answer: " + *address);
+        return Verdict::Refuse;
+    }
+    const bool judged = blankAnswerFor_->judged;
+    blankAnswerFor_.reset();
+    if (!judged && letThrough(action, false, *address, true) == Verdict::Refuse) return Verdict::Refuse;
+    mainDocumentUrl_ = *address;
+    return Verdict::Load;
+}
+
+WebKitEngine::Verdict WebKitEngine::letThrough(WebKitNavigationAction* action, bool newWindow, const std::string& uri,
+                                               bool mainFrame) {
     const auto url = net::Url::parse(uri);
     if (!url) {
         log("refused a page navigation to an address that does not parse");
-        return false;
+        return Verdict::Refuse;
     }
     const auto type = static_cast<NavigationType>(webkit_navigation_action_get_navigation_type(action));
     // The rules in force when a load starts decide its requests.
     WebKitRuntime::shared().pushRules();
-    if (!client_.decidePolicy(net::UrlRequest{*url}, type, mainFrame)) return false;
+    if (!client_.decidePolicy(net::UrlRequest{*url}, type, mainFrame)) return Verdict::Refuse;
     if (newWindow) {
         log("a page asked for a new window; pages open no windows: " + uri);
-        return false;
+        return Verdict::Refuse;
     }
     const bool web = url->hasScheme("http") || url->hasScheme("https");
     const bool own = ownDocument_ && *ownDocument_ == uri;
     const bool blank = uri == kBlankDocument || (!mainFrame && url->hasScheme("data"));
     if (url->hasScheme("file") && !own) {
         log("refused a page navigation to a local file: " + uri);
-        return false;
+        return Verdict::Refuse;
     }
     if (!web && !own && !blank) {
         log("refused a page navigation to a non-web address: " + url->scheme() + ":");
-        return false;
+        return Verdict::Refuse;
     }
     if (mainFrame) mainDocumentUrl_ = uri;
     // Our own document is let through once; the end of an earlier load must not clear it first.
     if (own) ownDocument_.reset();
-    return true;
+    if (mainFrame && web && currentRequestRules().blocksHost(url->host())) return Verdict::BlankAnswer;
+    return Verdict::Load;
+}
+
+void WebKitEngine::loadBlankAnswer(const std::string& address, bool judged) {
+    blankAnswerFor_ = BlankAnswerLoad{address, judged};
+    const std::string target = std::string(kBlockedScheme) + ":" + address;
+    beginRequestedLoad(target);
+    webkit_web_view_load_uri(view_, target.c_str());
+}
+
+void WebKitEngine::loadAddress(const std::string& uri) {
+    // Judged before WebKit sees it: a load WebKit starts itself may connect ahead of its decision.
+    const auto url = net::Url::parse(uri);
+    if (url && (url->hasScheme("http") || url->hasScheme("https")) && currentRequestRules().blocksHost(url->host())) {
+        loadBlankAnswer(uri, false);
+        return;
+    }
+    beginRequestedLoad(uri);
+    webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 void WebKitEngine::onLoadEvent(int event) {
@@ -207,8 +283,9 @@ void WebKitEngine::onLoadEvent(int event) {
             queue([this] { loadStartedTask(); });
             break;
         case WEBKIT_LOAD_COMMITTED:
-            queue([this, shown = shownAddress(webkit_web_view_get_uri(view_))] {
-                documentUrl_ = shown;
+            queue([this, uri = std::string(webkit_web_view_get_uri(view_) ? webkit_web_view_get_uri(view_) : "")] {
+                documentUrl_ = shownAddress(uri.c_str());
+                blankAnswerShown_ = blockedAddress(uri).has_value();
                 hasDocument_ = true;
             });
             break;
@@ -235,9 +312,21 @@ void WebKitEngine::loadStartedTask() {
 
 void WebKitEngine::loadEndedTask() {
     loading_ = false;
-    stopLoadTimer();
     if (!failed_) client_.loadFinished();
+    // A load asked for since (the offline page after a failure) keeps its timer, and waiting
+    // for idle goes on waiting for it.
+    if (requestedUri_) return;
+    stopLoadTimer();
     endCountedLoad();
+    // The page may have moved within its document while it loaded (history.pushState in onload).
+    followAddressWithinDocument();
+}
+
+void WebKitEngine::followAddressWithinDocument() {
+    const char* uri = webkit_web_view_get_uri(view_);
+    if (failed_ || !hasDocument_ || !uri || blockedAddress(uri) || webkit_web_view_is_loading(view_)) return;
+    documentUrl_ = uri;
+    mainDocumentUrl_ = uri;
 }
 
 void WebKitEngine::onLoadFailed(const std::string& uri, int code, const std::string& message) {
@@ -251,6 +340,43 @@ void WebKitEngine::onLoadFailed(const std::string& uri, int code, const std::str
     });
 }
 
+void WebKitEngine::onAddressChanged() {
+    if (blankLoading_) return;
+    queue([this] { settleSameDocumentStep(); });
+}
+
+void WebKitEngine::settleSameDocumentStep() {
+    // WebKit loads nothing and loads nothing more: the address changed within the document
+    // (history.pushState, a #fragment, a step back over either). Such a step is done at once:
+    // a load we asked for that WebKit never started ends here, and can no longer time out.
+    if (loading_ || blankLoading_ || webkit_web_view_is_loading(view_) || !hasDocument_) return;
+    followAddressWithinDocument();
+    if (!countedLoad_) return;
+    requestedUri_.reset();
+    stopLoadTimer();
+    endCountedLoad();
+}
+
+void WebKitEngine::onBlockedLink(const std::string& uri) {
+    queue([this, uri] {
+        const auto url = net::Url::parse(uri);
+        if (!url || !client_.decidePolicy(net::UrlRequest{*url}, NavigationType::LinkClicked, true)) return;
+        mainDocumentUrl_ = uri;
+        loadBlankAnswer(uri, true);
+    });
+}
+
+void WebKitEngine::onScriptDialog(WebKitScriptDialog* dialog) {
+    // Counted at once: a script we wait for is not awaited while its page waits for a dialog.
+    ++openDialogs_;
+    auto closed = [this, life = std::weak_ptr<int>(life_)] {
+        if (!life.expired()) --openDialogs_;
+    };
+    // The dialog is held until the task runs; dropped unshown, it is closed.
+    auto held = std::shared_ptr<WebKitScriptDialog>(webkit_script_dialog_ref(dialog), webkit_script_dialog_unref);
+    queue([held, closed] { presentScriptDialog(held.get(), closed); });
+}
+
 void WebKitEngine::onProcessTerminated(int reason) {
     blankLoading_ = false;
     hasDocument_ = false;
@@ -261,7 +387,9 @@ void WebKitEngine::onProcessTerminated(int reason) {
         stopLoadTimer();
         loading_ = false;
         failed_ = true;
-        client_.loadFailed({net::kNetworkConnectionLost, "web process ended", mainDocumentUrl_.value_or("")});
+        // A load ended for its time-out fails as timed out, whatever ended its process.
+        client_.loadFailed(timedOut_ ? LoadError{net::kTimedOut, "timed out", mainDocumentUrl_.value_or("")}
+                                     : LoadError{net::kNetworkConnectionLost, "web process ended", mainDocumentUrl_.value_or("")});
         endCountedLoad();
     });
 }
@@ -282,13 +410,27 @@ void WebKitEngine::loadTimedOut() {
     const std::string address = started ? mainDocumentUrl_.value_or("") : requestedUri_.value_or("");
     log("page load timed out: " + address);
     webkit_web_view_stop_loading(view_);
-    if (started) return;  // WebKit reports the stopped load as failed
+    if (started) {
+        // WebKit reports the stopped load as failed, unless the page's web process is too busy
+        // (a script that loops) to stop it: then the process is ended and the load fails here.
+        loadTimer_ = g_timeout_add(kStopGraceMs, +[](gpointer data) -> gboolean {
+            static_cast<WebKitEngine*>(data)->stopNotAnswered();
+            return G_SOURCE_REMOVE;
+        }, this);
+        return;
+    }
     // A load asked for that never started: nothing else will report it.
     requestedUri_.reset();
     queue([this, address] {
         endCountedLoad();
         client_.loadFailed({net::kTimedOut, "timed out", address});
     });
+}
+
+void WebKitEngine::stopNotAnswered() {
+    loadTimer_ = 0;
+    log("the page's web process did not stop its load; ending it");
+    webkit_web_view_terminate_web_process(view_);
 }
 
 void WebKitEngine::stopLoadTimer() {
@@ -314,9 +456,7 @@ void WebKitEngine::beginRequestedLoad(std::string uri) {
 
 void WebKitEngine::loadRequest(const net::UrlRequest& request) {
     ownDocument_.reset();
-    const std::string uri = request.url.absoluteString();
-    beginRequestedLoad(uri);
-    webkit_web_view_load_uri(view_, uri.c_str());
+    loadAddress(request.url.absoluteString());
 }
 
 void WebKitEngine::loadHTMLString(const std::string& html, const std::string& baseUrl) {
@@ -327,6 +467,7 @@ void WebKitEngine::loadHTMLString(const std::string& html, const std::string& ba
 
 void WebKitEngine::reload() {
     const char* uri = webkit_web_view_get_uri(view_);
+    if (const auto address = blockedAddress(uri ? uri : "")) blankAnswerFor_ = BlankAnswerLoad{*address, false};
     beginRequestedLoad(uri ? uri : "");
     webkit_web_view_reload(view_);
 }
@@ -338,7 +479,9 @@ bool WebKitEngine::canGoBack() const { return webkit_web_view_can_go_back(view_)
 void WebKitEngine::goBack() {
     auto* item = webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view_));
     if (!item) return;
-    beginRequestedLoad(webkit_back_forward_list_item_get_uri(item));
+    const std::string uri = webkit_back_forward_list_item_get_uri(item);
+    if (const auto address = blockedAddress(uri)) blankAnswerFor_ = BlankAnswerLoad{*address, false};
+    beginRequestedLoad(uri);
     webkit_web_view_go_back(view_);
 }
 
@@ -355,16 +498,19 @@ std::size_t WebKitEngine::historyLength() const {
 
 bool WebKitEngine::navigate(const net::Url& url, NavigationType type) {
     if (type != NavigationType::Other) return false;
-    const std::string uri = url.absoluteString();
-    beginRequestedLoad(uri);
-    webkit_web_view_load_uri(view_, uri.c_str());
+    // WebKit would run a script address in the page without asking: refused as out of the web.
+    if (url.hasScheme("javascript")) {
+        log("refused a page navigation to a non-web address: " + url.scheme() + ":");
+        return true;
+    }
+    loadAddress(url.absoluteString());
     return true;
 }
 
-bool WebKitEngine::waitUntil(const bool& flag, double seconds) {
+bool WebKitEngine::waitUntil(const std::function<bool()>& done, double seconds) {
     // The main context runs WebKit's replies; our own tasks wait for the next pass.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!flag) {
+    while (!done()) {
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return false;
         GSource* timer = g_timeout_source_new(static_cast<guint>(left * 1000.0) + 1);
@@ -383,11 +529,18 @@ bool WebKitEngine::ensureDocument() {
         blankLoading_ = true;
         webkit_web_view_load_uri(view_, kBlankDocument);
     }
-    return waitUntil(hasDocument_, WebKitRuntime::shared().timeouts().script);
+    return waitUntil([this] { return hasDocument_; }, WebKitRuntime::shared().timeouts().script);
 }
 
 std::string WebKitEngine::evaluateScript(const std::string& script) {
     const double limit = WebKitRuntime::shared().timeouts().script;
+    // The agent is in WebKit's settings: no empty document has to load to read it.
+    if (script == "navigator.userAgent" && !hasDocument_ && !blankLoading_)
+        return webkit_settings_get_user_agent(webkit_web_view_get_settings(view_));
+    if (openDialogs_ > 0) {
+        log("a page script was not run: the page waits for its dialog");
+        return {};
+    }
     if (!ensureDocument()) {
         log("no document to run a script in");
         return {};
@@ -396,8 +549,12 @@ std::string WebKitEngine::evaluateScript(const std::string& script) {
     GCancellable* cancellable = g_cancellable_new();
     webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         cancellable, scriptEvaluated, new std::shared_ptr<PendingScript>(pending));
-    const bool answered = waitUntil(pending->done, limit);
-    if (!answered) {
+    const bool answered = waitUntil([&] { return pending->done || openDialogs_ > 0; }, limit);
+    if (answered && !pending->done) {
+        // The script waits for a dialog the user answers later: its result is not awaited.
+        g_cancellable_cancel(cancellable);
+        log("a page script opened a dialog; its result is not awaited");
+    } else if (!answered) {
         // A script that never returns holds its web process: end it; the page then fails
         // like a crashed one and shows the offline page.
         g_cancellable_cancel(cancellable);
@@ -405,7 +562,7 @@ std::string WebKitEngine::evaluateScript(const std::string& script) {
         webkit_web_view_terminate_web_process(view_);
     }
     g_object_unref(cancellable);
-    return answered ? pending->result : std::string();
+    return pending->done ? pending->result : std::string();
 }
 
 }  // namespace platform::web::webkit

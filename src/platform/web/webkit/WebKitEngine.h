@@ -3,6 +3,7 @@
 // navigation, main frame or frame, is put to the web view's gate before it
 // loads; WebKit's reports reach the web view as tasks of the main run loop, in
 // the order WebKit gave them, never from inside a synchronous script wait.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 struct _WebKitWebView;
 struct _WebKitPolicyDecision;
 struct _WebKitNavigationAction;
+struct _WebKitScriptDialog;
 
 namespace platform::web::webkit {
 
@@ -31,7 +33,8 @@ public:
 
     std::optional<std::string> mainDocumentUrl() const override { return mainDocumentUrl_; }
     std::optional<std::string> documentUrl() const override { return documentUrl_; }
-    std::string documentBody() const override { return {}; }
+    // Only the filter's answer is known here: its one blank byte.
+    std::string documentBody() const override { return blankAnswerShown_ ? " " : ""; }
     std::size_t historyLength() const override;
 
     // The page plays itself: the driver may only load an address as the page would.
@@ -46,16 +49,30 @@ public:
     void onLoadEvent(int event);
     void onLoadFailed(const std::string& uri, int code, const std::string& message);
     void onProcessTerminated(int reason);
+    void onScriptDialog(_WebKitScriptDialog* dialog);
+    void onAddressChanged();
+    void onBlockedLink(const std::string& uri);
 
 private:
     // Runs `work` as a main run loop task while this engine still exists.
     template <typename Work>
     void queue(Work work);
-    // The gate and the engine's own rules; true lets the navigation load.
-    bool letThrough(_WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame);
+    enum class Verdict { Load, Refuse, BlankAnswer };
+    Verdict judge(_WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame);
+    // The gate and the engine's own rules: load, refuse, or show the filter's answer
+    // (a main-frame address on a blocked host).
+    Verdict letThrough(_WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame);
+    // Loads an address we were asked for; a blocked host gets the filter's answer without being contacted.
+    void loadAddress(const std::string& uri);
+    // Shows the filter's answer under `address`; `judged`: the gate already let it through.
+    void loadBlankAnswer(const std::string& address, bool judged);
     // Counts a load we were asked for as background work until it ends or is refused.
     void beginRequestedLoad(std::string uri);
     void loadTimedOut();
+    void stopNotAnswered();
+    void settleSameDocumentStep();
+    // The document's address follows steps within it (history.pushState, a #fragment).
+    void followAddressWithinDocument();
     void loadStartedTask();
     void loadEndedTask();
     void startLoadTimer();
@@ -63,7 +80,7 @@ private:
     void endCountedLoad();
     // Scripts need a document: an empty one is loaded first when none is there.
     bool ensureDocument();
-    bool waitUntil(const bool& flag, double seconds);
+    bool waitUntil(const std::function<bool()>& done, double seconds);
 
     WebEngineClient& client_;
     _WebKitWebView* view_ = nullptr;
@@ -74,6 +91,7 @@ private:
     bool timedOut_ = false;      // the current load was stopped by the load timer
     bool blankLoading_ = false;  // the internal empty document is loading
     bool hasDocument_ = false;
+    int openDialogs_ = 0;  // the page's script dialogs now waiting for an answer
     unsigned loadTimer_ = 0;
     // The address of our own document from memory until its navigation is let through (its base).
     std::optional<std::string> ownDocument_;
@@ -81,6 +99,13 @@ private:
     std::optional<std::string> requestedUri_;
     std::optional<std::string> mainDocumentUrl_;
     std::optional<std::string> documentUrl_;
+    bool blankAnswerShown_ = false;  // the document is the filter's answer for a blocked host
+    struct BlankAnswerLoad {
+        std::string address;
+        bool judged = false;
+    };
+    // The filter's answer we started loading, until its navigation is decided.
+    std::optional<BlankAnswerLoad> blankAnswerFor_;
 };
 
 }  // namespace platform::web::webkit

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -55,6 +57,23 @@ void answerBlocked(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
+// Off screen, GTK has no use for the accessibility bus or the desktop session's
+// bus, and would only warn that it cannot reach them. A setting of the user's own stays.
+void quietDesktopServices() {
+    g_setenv("GTK_A11Y", "none", FALSE);
+    g_setenv("NO_AT_BRIDGE", "1", FALSE);
+    if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+}
+
+// WebKit's sandbox stays on; as root it cannot start (its user namespaces are refused),
+// so there, and only there, pages run without it, and the run says so once.
+void keepSandboxWherePossible() {
+    constexpr const char* kNoSandbox = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
+    if (::geteuid() != 0 || g_getenv(kNoSandbox)) return;
+    g_setenv(kNoSandbox, "1", TRUE);
+    log("WebKit's sandbox cannot start for the root user; pages run without it");
+}
+
 std::unique_ptr<WebKitRuntime> gRuntime;
 
 }  // namespace
@@ -62,8 +81,10 @@ std::unique_ptr<WebKitRuntime> gRuntime;
 WebKitRuntime& WebKitRuntime::shared() { return *gRuntime; }
 
 bool WebKitRuntime::start(std::string& error) {
+    quietDesktopServices();
+    keepSandboxWherePossible();
     if (!gtk_init_check()) {
-        error = "the WebKit engine needs a display (run it under Xvfb: xvfb-run pandori --engine webkit)";
+        error = "the WebKit engine needs a display; without one, run: xvfb-run -a ./scripts/run.sh --engine webkit";
         return false;
     }
     context_ = webkit_web_context_new();

@@ -1,7 +1,9 @@
 // The web process extension: every request a page makes carries the client's
 // user agent, and a request to a host outside the allow-list is re-pointed to
 // the client's blocked scheme (one blank byte), so the host is never contacted.
-// The rules arrive with the process and again whenever the client changes them.
+// WebSockets do not pass through requests: every frame's WebSocket refuses a
+// host outside the allow-list before it connects. The rules arrive with the
+// process and again whenever the client changes them.
 #include <webkit/webkit-web-process-extension.h>
 
 #include <memory>
@@ -49,6 +51,68 @@ gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRespo
     return FALSE;
 }
 
+// Wraps the frame's WebSocket: construction asks the allow-list first and throws
+// a SecurityError, as a browser does for a forbidden address, for a blocked host.
+constexpr const char* kWebSocketGuard = R"JS((function(allowed) {
+  var Native = window.WebSocket;
+  if (typeof Native !== 'function') return;
+  var Guarded = new Proxy(Native, {
+    construct: function(target, args, newTarget) {
+      var address = String(args[0]);
+      try { address = new URL(address, document.baseURI).href; } catch (e) {}
+      if (!allowed(address))
+        throw new DOMException("The host of '" + address + "' is not on the domain list", 'SecurityError');
+      return Reflect.construct(target, args, newTarget);
+    }
+  });
+  Object.defineProperty(window, 'WebSocket', {value: Guarded, writable: true, configurable: true, enumerable: false});
+}))JS";
+
+// A followed link in the main frame to a blocked host is not followed by the page: the
+// client shows the filter's answer for it, judged like any followed link.
+constexpr const char* kLinkGuard = R"JS((function(blockedLink) {
+  window.addEventListener('click', function(event) {
+    if (event.defaultPrevented || !event.target || !event.target.closest) return;
+    var link = event.target.closest('a[href]');
+    if (!link || (link.target && link.target !== '_self' && link.target !== '_top')) return;
+    if (blockedLink(link.href)) event.preventDefault();
+  });
+}))JS";
+
+gboolean followBlockedLink(const char* uri, gpointer data) {
+    auto* page = WEBKIT_WEB_PAGE(data);
+    auto* extension = static_cast<WebKitWebProcessExtension*>(g_object_get_data(G_OBJECT(page), "pandori-extension"));
+    if (!extension || !blocked(rulesOf(extension), uri)) return FALSE;
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(platform::web::webkit::kBlockedLinkMessage, g_variant_new_string(uri)), nullptr,
+        nullptr, nullptr);
+    return TRUE;
+}
+
+// Runs `script` (a function of one argument) with a native function as that argument.
+void installGuard(JSCContext* context, const char* script, GCallback native, gpointer data) {
+    JSCValue* check = jsc_value_new_function(context, nullptr, native, data, nullptr, G_TYPE_BOOLEAN, 1, G_TYPE_STRING);
+    JSCValue* guard = jsc_context_evaluate(context, script, -1);
+    JSCValue* done = jsc_value_function_call(guard, JSC_TYPE_VALUE, check, G_TYPE_NONE);
+    g_object_unref(done);
+    g_object_unref(guard);
+    g_object_unref(check);
+}
+
+gboolean webSocketAllowed(const char* uri, gpointer data) {
+    return !blocked(rulesOf(WEBKIT_WEB_PROCESS_EXTENSION(data)), uri);
+}
+
+void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    installGuard(context, kWebSocketGuard, G_CALLBACK(webSocketAllowed), data);
+    if (webkit_frame_is_main_frame(frame)) {
+        g_object_set_data(G_OBJECT(page), "pandori-extension", data);
+        installGuard(context, kLinkGuard, G_CALLBACK(followBlockedLink), page);
+    }
+    g_object_unref(context);
+}
+
 void onPageCreated(WebKitWebProcessExtension* extension, WebKitWebPage* page, gpointer) {
     g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), extension);
 }
@@ -67,4 +131,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
     platform::web::webkit::decodeRules(const_cast<GVariant*>(userData), rulesOf(extension));
     g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(onMessage), nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(onWindowObjectCleared), extension);
 }
