@@ -3,37 +3,24 @@
 program's peak resident size (VmHWM) after start-up, and again after the user
 picked a 4000 x 3000 picture and it was uploaded to a loopback site. The
 difference is the upload's own peak. Usage: catpic_memory.py [PANDORI]"""
-import http.server
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import zlib
+
+from loopback_site import PageSite, peak_kib, serve_page
 
 program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build", "pandori")
 uploads = []
 
 
-class Site(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.answer(b"<html><body>page</body></html>", "text/html; charset=utf-8")
-
+class UploadSite(PageSite):
     def do_POST(self):
         uploads.append(len(self.rfile.read(int(self.headers["Content-Length"]))))
         self.answer(b"uploaded()", "text/plain")
-
-    def answer(self, body, kind):
-        self.send_response(200)
-        self.send_header("Content-Type", kind)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
 
 
 def png(width, height):
@@ -49,17 +36,7 @@ def png(width, height):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 1)) + chunk(b"IEND", b"")
 
 
-def peak_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
-
-
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-site = "http://127.0.0.1:%d" % server.server_address[1]
+server, site = serve_page(handler=UploadSite)
 work = tempfile.mkdtemp(prefix="pandori-catpic-")
 picture = os.path.join(work, "photo.png")
 with open(picture, "wb") as out:

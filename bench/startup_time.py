@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Start-up time of the pandori program: from spawning the process until the
 first page request reaches a loopback site. Usage: startup_time.py [PANDORI] [RUNS]"""
-import http.server
 import os
 import shutil
 import statistics
@@ -11,28 +10,13 @@ import tempfile
 import threading
 import time
 
+from loopback_site import serve_page
+
 program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build", "pandori")
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 first_request = threading.Event()
 
-
-class Site(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        first_request.set()
-        body = b"<html><body>page</body></html>"
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-site = "http://127.0.0.1:%d" % server.server_address[1]
+server, site = serve_page(on_get=first_request.set)
 samples = []
 for _ in range(runs):
     data = tempfile.mkdtemp(prefix="pandori-startup-")
