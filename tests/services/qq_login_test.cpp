@@ -259,6 +259,7 @@ struct LoginTextCase {
     nlohmann::ordered_json record;
     // The escaped log-in parameter when it is fixed exactly; empty otherwise.
     std::string exact;
+    friend void PrintTo(const LoginTextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LoginTextTable : public QQLoginTest, public ::testing::WithParamInterface<LoginTextCase> {};

@@ -99,6 +99,7 @@ struct OrientationCase {
     bool sidesSwap;
     // What appears top left, top right, bottom left, bottom right.
     std::array<Rgb, 4> corners;
+    friend void PrintTo(const OrientationCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class OrientationTable : public ::testing::TestWithParam<OrientationCase> {
