@@ -132,12 +132,9 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     // WAL with normal syncing: a cache may lose its last writes on power loss, never its consistency.
     if (!store->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", error)) return nullptr;
     if (create) {
-        Statement version(db, "PRAGMA user_version");
-        if (version.step() != SQLITE_ROW) {
-            error = sqlite3_errmsg(db);
-            return nullptr;
-        }
-        if (version.integer(0) != kSchemaVersion) {
+        const auto version = store->schemaVersion(error);
+        if (!version) return nullptr;
+        if (*version != kSchemaVersion) {
             // One transaction, so a new file costs one sync.
             const std::string rebuild = std::string("BEGIN; DROP TABLE IF EXISTS responses; ") + kSchema +
                                         "PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
@@ -146,6 +143,17 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     }
     if (!store->prepare(error)) return nullptr;
     return store;
+}
+
+std::optional<std::int64_t> SqliteStore::schemaVersion(std::string& error) {
+    // The statement is finalised on return: an open one would keep the table locked
+    // against the rebuild that may follow.
+    Statement version(db_, "PRAGMA user_version");
+    if (version.step() != SQLITE_ROW) {
+        error = sqlite3_errmsg(db_);
+        return std::nullopt;
+    }
+    return version.integer(0);
 }
 
 bool SqliteStore::prepare(std::string& error) {

@@ -82,6 +82,7 @@ private:
     explicit SqliteStore(sqlite3* db);
     bool execute(const char* sql, std::string& error);
     bool prepare(std::string& error);
+    std::optional<std::int64_t> schemaVersion(std::string& error);
     // Writes a body into the placeholder of the row just inserted; an SQLite result code.
     int writeBody(std::int64_t row, const std::string& body);
     int readBody(std::int64_t row, std::size_t size, std::string& body);

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,6 +278,30 @@ INSTANTIATE_TEST_SUITE_P(Stores, UrlCacheDamageTest,
                              }
                              return "Unknown";
                          });
+
+TEST_F(UrlCacheTest, AFileOfAnOlderLayoutIsRebuiltAndKeepsAnswersAgain) {
+    std::filesystem::create_directories(directory());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((directory() / "url-cache.sqlite3").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE responses (key TEXT PRIMARY KEY, data BLOB);"
+                           "INSERT INTO responses VALUES ('http://h.t/old', 'old'); PRAGMA user_version=1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    platform::Log::reset();
+    {
+        UrlCache cache(0, 10000, directory());
+        EXPECT_FALSE(holds(cache, "http://h.t/old"));
+        cache.storeCachedResponse(answer("http://h.t/new", "new"), requestFor("http://h.t/new"));
+        cache.flush();
+        EXPECT_GT(cache.currentDiskUsage(), 0u);
+    }
+    UrlCache reopened(0, 10000, directory());
+    EXPECT_TRUE(holds(reopened, "http://h.t/new"));
+    EXPECT_TRUE(platform::Log::shared().lines().empty()) << ::testing::PrintToString(platform::Log::shared().lines());
+}
 
 TEST_F(UrlCacheTest, AddressesTheStoreDoesNotHoldNeverReachTheFile) {
     {
