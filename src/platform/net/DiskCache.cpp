@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -85,7 +86,7 @@ std::optional<CacheEntry> DiskCache::find(const std::string& key) {
     return entry;
 }
 
-void DiskCache::put(const std::string& key, const CacheEntry& entry) {
+void DiskCache::put(const std::string& key, const CacheEntry& entry, std::uint64_t generation) {
     if (entry.cost > maxEntryCost()) {
         erase(key);
         return;
@@ -93,7 +94,7 @@ void DiskCache::put(const std::string& key, const CacheEntry& entry) {
     std::unique_lock lock(mutex_);
     waitUntilOpened(lock);
     changed_.wait(lock, [this] { return queuedBytes_ <= kMaxQueuedBytes || state_ != State::Open; });
-    if (state_ != State::Open) return;
+    if (state_ != State::Open || generation < generation_) return;
     for (auto& evicted : index_.put(key, entry.cost, entry.expiresAt)) enqueue({DiskOperation::Remove, std::move(evicted)});
     enqueue({DiskOperation::Put, key, entry, index_.find(key)->used});
 }
@@ -105,9 +106,10 @@ void DiskCache::erase(const std::string& key) {
     enqueue({DiskOperation::Remove, key});
 }
 
-void DiskCache::clear() {
+void DiskCache::clear(std::uint64_t generation) {
     std::unique_lock lock(mutex_);
     waitUntilOpened(lock);
+    generation_ = std::max(generation_, generation);
     if (state_ != State::Open) return;
     index_.clear();
     touches_.clear();

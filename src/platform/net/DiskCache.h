@@ -41,9 +41,12 @@ public:
 
     // Marks the row as most recently used; the mark reaches the file with a later batch.
     std::optional<CacheEntry> find(const std::string& key);
-    void put(const std::string& key, const CacheEntry& entry);
+    // `generation` is the owner's count of clears when the answer was taken: an answer
+    // from before the last clear is not written.
+    void put(const std::string& key, const CacheEntry& entry, std::uint64_t generation);
     void erase(const std::string& key);
-    void clear();
+    // Removes every row; puts of a generation before `generation` are ignored from now on.
+    void clear(std::uint64_t generation);
     // Waits until everything asked so far is in the file, or the store was dropped.
     void flush();
 
@@ -75,7 +78,8 @@ private:
     std::atomic<bool> dropped_{false};
     std::atomic<bool> opening_{true};  // read without mutex_ by the reader side
     bool stopping_ = false;
-    bool urgent_ = false;  // someone waits for the file: write without gathering more
+    bool urgent_ = false;
+    std::uint64_t generation_ = 0;  // of the last clear  // someone waits for the file: write without gathering more
     DiskIndex index_;
     std::vector<DiskOperation> queue_;
     std::unordered_map<std::string, std::int64_t> touches_;  // last-use marks not yet queued

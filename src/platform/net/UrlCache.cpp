@@ -38,11 +38,11 @@ std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(cons
     // ReturnCacheElseLoad takes an entry whatever its age; stale ones are dropped otherwise.
     const bool anyAge = request.cachePolicy == CachePolicy::ReturnCacheElseLoad;
     double current;
-    std::uint64_t generation;
+    Epoch generation;
     {
         std::lock_guard lock(mutex_);
         current = clock_();
-        generation = generation_;
+        generation = generation_.load(std::memory_order_relaxed);
         if (const auto* entry = memory_.find(key)) {
             if (anyAge || !entry->isStale(current)) return entry->value;
             memory_.erase(key);
@@ -68,7 +68,8 @@ void UrlCache::storeCachedResponse(const CachedUrlResponse& cached, const UrlReq
     store(std::make_shared<const CachedUrlResponse>(cached), request);
 }
 
-void UrlCache::store(std::shared_ptr<const CachedUrlResponse> cached, const UrlRequest& request) {
+void UrlCache::store(std::shared_ptr<const CachedUrlResponse> cached, const UrlRequest& request,
+                     std::optional<Epoch> begun) {
     if (!cached || cached->storagePolicy == CachedUrlResponse::NotAllowed || !isGet(request)) return;
     const auto control = CacheControl::fromHeaders(cached->response.headers);
     if (control.noStore || (control.maxAge && *control.maxAge <= 0)) return;
@@ -77,13 +78,16 @@ void UrlCache::store(std::shared_ptr<const CachedUrlResponse> cached, const UrlR
     const bool toDisk = cached->storagePolicy == CachedUrlResponse::Allowed;
     CacheEntry entry{std::move(cached), std::nullopt, 0};
     entry.cost = costOf(*entry.value);
+    Epoch generation;
     {
         std::lock_guard lock(mutex_);
+        generation = generation_.load(std::memory_order_relaxed);
+        if (begun && *begun != generation) return;
         if (control.maxAge) entry.expiresAt = clock_() + static_cast<double>(*control.maxAge);
         memory_.put(key, entry);
     }
     if (!disk_) return;
-    if (toDisk) disk_->put(key, entry);
+    if (toDisk) disk_->put(key, entry, generation);
     else disk_->erase(key);
 }
 
@@ -92,12 +96,13 @@ bool UrlCache::keepsAnswersOf(std::size_t bytes) const {
 }
 
 void UrlCache::removeAll() {
+    Epoch generation;
     {
         std::lock_guard lock(mutex_);
         memory_.clear();
-        ++generation_;
+        generation = generation_.fetch_add(1, std::memory_order_acq_rel) + 1;
     }
-    if (disk_) disk_->clear();
+    if (disk_) disk_->clear(generation);
 }
 
 void UrlCache::flush() {

@@ -3,6 +3,7 @@
 // optionally, in an SQLite file on disk. Thread-safe. The lock covers only the
 // memory part: lookups never wait for the disk, and a lookup of an address
 // neither part holds takes no lock at all.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,8 +37,14 @@ public:
     // without one it stays fresh until evicted. Answers larger than an eighth of the disk
     // capacity are kept in memory only.
     virtual void storeCachedResponse(const CachedUrlResponse& cached, const UrlRequest& request);
-    // The same without copying the answer: memory and disk share it.
-    void store(std::shared_ptr<const CachedUrlResponse> cached, const UrlRequest& request);
+    // Counts the clears so far. A load notes it as it begins and hands it to store, so
+    // the answer of a load begun before a clear is never kept.
+    using Epoch = std::uint64_t;
+    Epoch epoch() const { return generation_.load(std::memory_order_acquire); }
+    // The same without copying the answer: memory and disk share it. Nothing is kept
+    // when the cache was cleared since `begun`.
+    void store(std::shared_ptr<const CachedUrlResponse> cached, const UrlRequest& request,
+               std::optional<Epoch> begun = std::nullopt);
     // Whether either part would keep an answer of this many bytes.
     bool keepsAnswersOf(std::size_t bytes) const;
     // Removes every stored answer, in memory and on disk.
@@ -65,7 +72,8 @@ private:
     mutable std::mutex mutex_;
     MemoryCache memory_;
     WallClock clock_;
-    std::uint64_t generation_ = 0;  // moves at every removeAll, so a read racing it is not kept
+    // Moves at every removeAll (under mutex_), so a read or a load racing it is not kept.
+    std::atomic<Epoch> generation_{0};
     std::unique_ptr<DiskCache> disk_;  // thread-safe on its own; used outside mutex_
 };
 

@@ -124,7 +124,10 @@ private:
     int redirects_ = 0;
 };
 
-void storeIfCacheable(const UrlRequest& request, const LoadResult& result, UrlCache& cache) {
+// Noted as a load begins: a clear of the cache while it runs keeps its answer out of the cache.
+UrlCache::Epoch epochOf(const UrlLoader::LoadOptions& options) { return options.cache ? options.cache->epoch() : 0; }
+
+void storeIfCacheable(const UrlRequest& request, const LoadResult& result, UrlCache& cache, UrlCache::Epoch begun) {
     if (!result.ok() || request.method != "GET" || result.response->statusCode != 200) return;
     // An answer reached through redirects is not filed under the first address.
     if (result.response->url.absoluteString() != request.url.absoluteString()) return;
@@ -133,7 +136,7 @@ void storeIfCacheable(const UrlRequest& request, const LoadResult& result, UrlCa
     if (!cache.keepsAnswersOf(result.data.size())) return;
     auto cached = std::make_shared<const CachedUrlResponse>(
         CachedUrlResponse{*result.response, result.data, CachedUrlResponse::Allowed});
-    cache.store(std::move(cached), request);
+    cache.store(std::move(cached), request, begun);
 }
 
 }  // namespace
@@ -162,13 +165,14 @@ std::optional<LoadResult> UrlLoader::answerWithoutNetwork(const UrlRequest& requ
 }
 
 LoadResult UrlLoader::loadSync(const UrlRequest& request, const LoadOptions& options) {
+    const UrlCache::Epoch begun = epochOf(options);
     const auto handle = std::make_shared<const LoadHandle>();
     if (auto answer = answerWithoutNetwork(request, options, *handle)) return std::move(*answer);
     NetworkLoad network(request, options);
     auto step = network.first();
     while (auto* exchange = std::get_if<HttpExchange>(&step)) step = network.after(performHttp(std::move(*exchange), handle));
     auto result = std::get<LoadResult>(std::move(step));
-    if (options.cache) storeIfCacheable(request, result, *options.cache);
+    if (options.cache) storeIfCacheable(request, result, *options.cache, begun);
     return result;
 }
 
@@ -177,7 +181,11 @@ LoadResult UrlLoader::loadSync(const UrlRequest& request, const LoadOptions& opt
 class UrlLoader::AsyncLoad : public std::enable_shared_from_this<AsyncLoad> {
 public:
     AsyncLoad(UrlRequest request, LoadOptions options, std::shared_ptr<LoadHandle> handle, std::function<void(LoadResult)> completion)
-        : request_(std::move(request)), options_(std::move(options)), handle_(std::move(handle)), completion_(std::move(completion)) {}
+        : request_(std::move(request)),
+          options_(std::move(options)),
+          begun_(epochOf(options_)),
+          handle_(std::move(handle)),
+          completion_(std::move(completion)) {}
 
     void begin() {
         if (auto answer = answerWithoutNetwork(request_, options_, *handle_)) return complete(std::move(*answer));
@@ -190,7 +198,7 @@ private:
         auto* exchange = std::get_if<HttpExchange>(&step);
         if (!exchange) {
             auto result = std::get<LoadResult>(std::move(step));
-            if (options_.cache) storeIfCacheable(request_, result, *options_.cache);
+            if (options_.cache) storeIfCacheable(request_, result, *options_.cache, begun_);
             return complete(std::move(result));
         }
         TransferThread::shared().start(std::move(*exchange), handle_,
@@ -205,6 +213,7 @@ private:
 
     const UrlRequest request_;
     const LoadOptions options_;
+    const UrlCache::Epoch begun_;
     const std::shared_ptr<LoadHandle> handle_;
     std::function<void(LoadResult)> completion_;
     std::optional<NetworkLoad> network_;

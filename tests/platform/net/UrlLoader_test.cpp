@@ -298,6 +298,31 @@ TEST_F(UrlLoaderTest, OnlyFreshStorableAnswersAreServedFromCache) {
     EXPECT_FALSE(UrlLoader::loadSync(post, options).fromCache);
 }
 
+TEST_F(UrlLoaderTest, ALoadStartedBeforeTheCacheIsClearedNeverStoresItsAnswer) {
+    char pattern[] = "/tmp/urlloader-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path directory = std::filesystem::path(pattern) / "Cache";
+    server_.route("/slow", Reply{200, "text/plain", "slow", {{"Cache-Control", "max-age=60"}}, Behaviour::Stall, 0.3});
+    server_.route("/later", Reply{200, "text/plain", "later", {{"Cache-Control", "max-age=60"}}});
+    {
+        UrlLoader::LoadOptions options;
+        options.cache = std::make_shared<UrlCache>(100000, 100000, directory);
+        auto inFlight = std::async(std::launch::async, [&] { return load("/slow", options); });
+        ASSERT_TRUE(server_.waitForRequest("/slow", 5));
+        options.cache->removeAll();
+        ASSERT_TRUE(inFlight.get().ok());
+        EXPECT_FALSE(options.cache->cachedResponseForRequest(request("/slow")));
+        EXPECT_FALSE(load("/later", options).fromCache);  // begun after the clear: stored as always
+        options.cache->flush();
+    }
+    // After a restart, nothing from before the clear comes back from the disk.
+    UrlLoader::LoadOptions options;
+    options.cache = std::make_shared<UrlCache>(100000, 100000, directory);
+    EXPECT_FALSE(load("/slow", options).fromCache);
+    EXPECT_TRUE(load("/later", options).fromCache);
+    std::filesystem::remove_all(pattern);
+}
+
 TEST_F(UrlLoaderTest, FileUrlsReadLocalFiles) {
     char pattern[] = "/tmp/urlloader-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
