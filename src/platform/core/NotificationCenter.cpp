@@ -1,7 +1,6 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/core/ProcessWide.h"
 
@@ -20,35 +19,45 @@ void NotificationCenter::reset() { instance().reset(); }
 
 void NotificationCenter::addObserver(const void* owner, std::string name, Handler handler) {
     std::lock_guard lock(mutex_);
-    entries_.push_back({owner, std::move(name), std::move(handler), ++serial_});
+    auto registration = std::make_shared<Registration>(name, std::move(handler));
+    byOwner_[owner].push_back(registration);
+    byName_[std::move(name)].registrations.push_back(std::move(registration));
 }
 
 void NotificationCenter::removeObserver(const void* owner) {
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [owner](const Entry& e) { return e.owner == owner; });
+    const auto owned = byOwner_.find(owner);
+    if (owned == byOwner_.end()) return;
+    for (const auto& registration : owned->second) {
+        registration->live.store(false, std::memory_order_release);
+        const auto found = byName_.find(registration->name);
+        auto& observers = found->second;
+        if (++observers.removed * 2 < observers.registrations.size()) continue;
+        std::erase_if(observers.registrations, [](const auto& each) { return !each->live.load(std::memory_order_relaxed); });
+        observers.removed = 0;
+        if (observers.registrations.empty()) byName_.erase(found);
+    }
+    byOwner_.erase(owned);
 }
 
 void NotificationCenter::post(const std::string& name, const void* sender) {
-    std::vector<std::pair<std::uint64_t, Handler>> targets;
+    Registrations targets;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& e : entries_)
-            if (e.name == name) targets.emplace_back(e.serial, e.handler);
+        const auto found = byName_.find(name);
+        if (found == byName_.end()) return;
+        targets.reserve(found->second.registrations.size() - found->second.removed);
+        for (const auto& registration : found->second.registrations)
+            if (registration->live) targets.push_back(registration);
     }
-    for (auto& [serial, handler] : targets) {
-        // An observer removed by an earlier handler of this post is not called.
-        bool live;
-        {
-            std::lock_guard lock(mutex_);
-            live = std::any_of(entries_.begin(), entries_.end(), [s = serial](const Entry& e) { return e.serial == s; });
-        }
-        if (live) handler(name, sender);
-    }
+    for (const auto& target : targets)
+        if (target->live.load(std::memory_order_acquire)) target->handler(name, sender);
 }
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {
     std::lock_guard lock(mutex_);
-    return std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? 0 : found->second.registrations.size() - found->second.removed;
 }
 
 }  // namespace platform
