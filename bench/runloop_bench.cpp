@@ -1,11 +1,12 @@
-// Cost of firing 10,000 due timers through the main run loop, against a plain
-// queue ordered by due time (std::priority_queue) doing the same work in the
-// same run. The timers are added in a scattered order of due times.
+// Cost of firing 10,000 due timers through the main run loop, against plain
+// containers ordered by due time (std::multimap and std::priority_queue) doing the
+// same work in the same run. The timers are added in a scattered order of due times.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <map>
 #include <queue>
 #include <random>
 #include <tuple>
@@ -77,5 +78,23 @@ void BM_GlobalQueueTaskBehindBlockedTasks(benchmark::State& state) {
     opened.set_value();
 }
 BENCHMARK(BM_GlobalQueueTaskBehindBlockedTasks)->Arg(0)->Arg(4)->Arg(16)->Arg(63)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The peer the run loop is held to: the same timers in a std::multimap by due time
+// (equal times keep their order), each taken from the front and run.
+void BM_MultimapBaseline(benchmark::State& state) {
+    const auto delays = scatteredDelays(static_cast<std::size_t>(state.range(0)));
+    std::uint64_t ran = 0;
+    for (auto _ : state) {
+        std::multimap<double, std::function<void()>> timers;
+        for (const double d : delays) timers.emplace(d, [&ran] { ++ran; });
+        while (!timers.empty()) {
+            auto node = timers.extract(timers.begin());
+            node.mapped()();
+        }
+    }
+    benchmark::DoNotOptimize(ran);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * delays.size()));
+}
+BENCHMARK(BM_MultimapBaseline)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
