@@ -93,7 +93,10 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     platform::store::UserDefaults::setStandard(
         std::make_shared<platform::store::UserDefaults>(directories->library() / "Preferences.json"));
     platform::store::Keychain::setShared(nullptr);
-    if (config.modelName) platform::device::DeviceInfo::current().modelName = *config.modelName;
+    auto& device = platform::device::DeviceInfo::current();
+    if (config.modelName) device.modelName = *config.modelName;
+    if (config.systemVersion) device.systemVersion = *config.systemVersion;
+    if (config.screenScale) device.screenScale = *config.screenScale;
     services::setMobileSiteHost(settings->siteHost);
     services::setServiceSettings({settings->qqAppId, settings->qqLoginRoot(), settings->updateDescriptionAddress(),
                                   settings->feedbackAppKey, settings->fetchTimeoutSeconds});
@@ -103,7 +106,7 @@ std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config,
     process->delegate_ = std::make_shared<LQAppDelegate>(std::move(*settings));
     auto& application = platform::ui::Application::shared();
     application.setDelegate(process->delegate_);
-    process->delegate_->didFinishLaunching(application, {});
+    process->delegate_->didFinishLaunching(application, config.launchOptions);
     // As on a phone, the platform reports the application active right after the launch.
     application.becomeActive();
     return process;

@@ -4,6 +4,7 @@
 // the settings, then the application delegate's launch. The program and the
 // test device both use it.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct LaunchConfig {
     std::optional<std::string> site;       // overrides the site host
     std::optional<std::string> modelName;  // "iPhone Simulator" starts with the tabs
     bool manualClock = false;              // tests move time themselves
+    std::optional<std::string> systemVersion;  // the device's system version, e.g. "7.1"
+    std::optional<double> screenScale;         // the main screen's scale: 1, 2 or 3
+    std::map<std::string, std::string> launchOptions;  // what the platform hands the launch
 };
 
 // Puts every process-wide value back to its state at process start.

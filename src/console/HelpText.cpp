@@ -13,6 +13,11 @@ const char* const kOptions = R"(Options:
                      with the five tab pages, any other with the launch page)
   --script FILE      read commands from FILE instead of standard input
   --manual-clock     time moves only by "advance" (default: the real clock)
+  --system-version V the device's system version, digits and dots (default 8.1.2)
+  --screen-scale N   the main screen's scale: 1, 2 (default) or 3
+  --launch-option KEY=VALUE
+                     a launch option handed to the push client at start (value
+                     percent-decoded); give it again for more
   --engine NAME      web engine: "deterministic" (default; pages are played by
                      commands) or "webkit" (WebKitGTK runs the pages and their
                      scripts off screen; needs a display: without one, run

@@ -42,6 +42,18 @@ void Commands::addLifeCycleCommands() {
         [](const CommandArgs&) {
             return lifeCycleStep(&ui::Application::enterForeground, "the application is not in the background");
         });
+    add("enter-foreground", "", "the application leaves the background and is inactive (the badge is cleared; activate follows)",
+        0, 0, [](const CommandArgs&) {
+            return lifeCycleStep(&ui::Application::willEnterForeground, "the application is not in the background");
+        });
+    add("badge", "N", "the application icon's badge number becomes N", 1, 1, [](const CommandArgs& args) -> CommandResult {
+        std::string error;
+        const auto badge = readInteger(args.words[0], error);
+        if (!badge) return error;
+        if (*badge < 0 || *badge > 1'000'000) return "the badge runs from 0 to 1000000";
+        ui::Application::shared().setBadgeNumber(static_cast<long>(*badge));
+        return std::nullopt;
+    });
     add("open-url", "URL [SOURCE-APP]", "another application opens URL, naming SOURCE-APP when given", 1, 2,
         [](const CommandArgs& args) -> CommandResult {
             const std::optional<std::string> source =

@@ -11,6 +11,7 @@
 #include "platform/media/CropEditor.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/store/AtomicFile.h"
+#include "web/QLBWebViewController.h"
 
 namespace console {
 
@@ -47,6 +48,31 @@ std::optional<device::Coordinate> readCoordinate(const std::vector<std::string>&
     return device::Coordinate{*latitude, *longitude};
 }
 
+// "LAT LON" a fix, "none" a record without location, "norecord" no record at all.
+std::optional<std::optional<device::UserLocation>> readLocationRecord(const std::vector<std::string>& words, std::string& error) {
+    error.clear();
+    if (words.size() == 1 && words[0] == "none") return std::optional(device::UserLocation{});
+    if (words.size() == 1 && words[0] == "norecord") return std::optional<device::UserLocation>();
+    if (words.size() != 2) return std::nullopt;
+    const auto coordinate = readCoordinate(words, error);
+    if (!coordinate) return std::nullopt;
+    return std::optional(device::UserLocation{device::Location{*coordinate}});
+}
+
+// "WxH" in pixels, within the bitmap cap.
+std::optional<std::pair<int, int>> readPictureSize(const std::string& word, std::string& error) {
+    const auto x = word.find('x');
+    std::string ignored;
+    const auto width = x == std::string::npos ? std::nullopt : readInteger(word.substr(0, x), ignored);
+    const auto height = x == std::string::npos ? std::nullopt : readInteger(word.substr(x + 1), ignored);
+    if (!width || !height || *width <= 0 || *height <= 0 ||
+        !platform::image::withinBitmapCap(static_cast<std::uint64_t>(*width), static_cast<std::uint64_t>(*height))) {
+        error = "'" + word + "' is no picture size WxH within 8192 pixels a side and 40 million in all";
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 }  // namespace
 
 void Commands::addPictureCommands() {
@@ -79,12 +105,20 @@ void Commands::addPictureCommands() {
             return "the picker shows no camera button";
         });
     });
-    add("crop-confirm", "", "confirm the crop in the shown crop editor (then wait for the result)", 0, 0, [](const CommandArgs&) {
-        return onEditor([](media::CropEditor& editor) -> CommandResult {
-            if (!editor.confirm()) return "the editor has no picture or is still cropping";
-            return std::nullopt;
+    add("crop-confirm", "[WxH]",
+        "confirm the crop in the shown crop editor (then wait for the result); WxH: the editor hands back exactly that size",
+        0, 1, [](const CommandArgs& args) -> CommandResult {
+            std::optional<std::pair<int, int>> size;
+            if (!args.words.empty()) {
+                std::string error;
+                size = readPictureSize(args.words[0], error);
+                if (!size) return error;
+            }
+            return onEditor([&](media::CropEditor& editor) -> CommandResult {
+                if (!editor.confirm(size)) return "the editor has no picture or is still cropping";
+                return std::nullopt;
+            });
         });
-    });
     add("crop-cancel", "", "cancel the shown crop editor", 0, 0, [](const CommandArgs&) {
         return onEditor([](media::CropEditor& editor) -> CommandResult {
             editor.cancel();
@@ -110,19 +144,24 @@ void Commands::addPictureCommands() {
         device::DeviceInfo::current().hasCamera = *value;
         return std::nullopt;
     });
-    add("location", "LAT LON|none", "every running location service reports this fix (none: a record without location)", 1, 2,
-        [](const CommandArgs& args) -> CommandResult {
-            std::optional<device::UserLocation> record;
-            if (args.words.size() == 1) {
-                if (args.words[0] != "none") return "usage: location LAT LON|none";
-                record = device::UserLocation{};
-            } else {
-                std::string error;
-                const auto coordinate = readCoordinate(args.words, error);
-                if (!coordinate) return error;
-                record = device::UserLocation{device::Location{*coordinate}};
+    add("location", "[PAGE] LAT LON|none|norecord",
+        "every running location service, or PAGE's alone, reports this fix (none: a record without location; norecord: "
+        "no record)", 1, 3, [](const CommandArgs& args) -> CommandResult {
+            // PAGE comes first when given: a page address is never a number, none or norecord.
+            std::string error;
+            const bool onePage = args.words.size() == 3 ||
+                                 (args.words.size() == 2 && !readNumber(args.words[0], error));
+            const std::vector<std::string> fix(args.words.begin() + (onePage ? 1 : 0), args.words.end());
+            const auto record = readLocationRecord(fix, error);
+            if (!record) return error.empty() ? "usage: location [PAGE] LAT LON|none|norecord" : error;
+            if (!onePage) {
+                if (device::LocationService::reportLocation(*record) == 0) return "no location service is running";
+                return std::nullopt;
             }
-            if (device::LocationService::reportLocation(record) == 0) return "no location service is running";
+            const auto parts = readContainer(args.words[0], error);
+            if (!parts) return error;
+            const auto service = parts->page ? parts->page->locService : nullptr;
+            if (!service || !service->report(*record)) return args.words[0] + " runs no location service";
             return std::nullopt;
         });
     add("geocode", "name NAME...|noname|empty|error", "the geocoder answers the oldest request: a placemark with this "

@@ -60,12 +60,16 @@ std::size_t LocationService::reportLocation(const std::optional<UserLocation>& u
     std::vector<std::shared_ptr<LocationService>> told;
     for (const auto& weak : runningServices())
         if (auto service = weak.lock()) told.push_back(service);
-    for (const auto& service : told) {
-        // An earlier report may have stopped this one.
-        if (!service->running_) continue;
-        if (auto delegate = service->delegate_.lock()) delegate->didUpdateUserLocation(*service, userLocation ? &*userLocation : nullptr);
-    }
+    // An earlier report may have stopped a later service.
+    for (const auto& service : told) service->report(userLocation);
     return told.size();
+}
+
+bool LocationService::report(const std::optional<UserLocation>& userLocation) {
+    if (!running_) return false;
+    auto keep = shared_from_this();  // the delegate may drop its service
+    if (auto delegate = delegate_.lock()) delegate->didUpdateUserLocation(*this, userLocation ? &*userLocation : nullptr);
+    return true;
 }
 
 std::size_t LocationService::runningCount() {

@@ -54,6 +54,8 @@ public:
     // Driver face: every running service reports this record (none: no record).
     // Returns how many services were told.
     static std::size_t reportLocation(const std::optional<UserLocation>& userLocation);
+    // Driver face: this service alone reports; false when it is not running.
+    bool report(const std::optional<UserLocation>& userLocation);
     static std::size_t runningCount();
     static void reset();
 

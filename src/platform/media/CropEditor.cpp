@@ -29,13 +29,13 @@ std::pair<int, int> CropEditor::outputSize() const {
     return image::fitWithinBitmapCap(width, height);
 }
 
-bool CropEditor::confirm() {
+bool CropEditor::confirm(std::optional<std::pair<int, int>> handedBack) {
     if (!sourceImage || cropping_) return false;
     cropping_ = true;
     startTransformHook();
-    const auto [width, height] = outputSize();
+    const auto [width, height] = handedBack.value_or(outputSize());
     const auto full = fullOutputSize(outputWidth, cropSize);
-    resultFit_ = full ? image::bitmapCapFit(full->first, full->second) : image::BitmapFit{};
+    resultFit_ = full && !handedBack ? image::bitmapCapFit(full->first, full->second) : image::BitmapFit{};
     std::weak_ptr<CropEditor> weak = std::static_pointer_cast<CropEditor>(shared_from_this());
     dispatchGlobal([weak, source = sourceImage, frame = cropSize, width, height] {
         Picture result = makePicture(cropCentred(*source, frame, width, height));

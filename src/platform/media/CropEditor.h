@@ -7,6 +7,7 @@
 // centred).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -51,8 +52,9 @@ public:
 
     // Driver face. Confirm: start hook, the crop on the global queue, then on the
     // main thread the done closure and the end hook. False without a source or
-    // while a crop is under way.
-    bool confirm();
+    // while a crop is under way. `handedBack`: the result has exactly this pixel
+    // size instead of outputSize() (the caller keeps it within the bitmap cap).
+    bool confirm(std::optional<std::pair<int, int>> handedBack = std::nullopt);
     void cancel();
     bool cropping() const { return cropping_; }
 

@@ -36,12 +36,14 @@ bool Application::enterBackground() {
     return true;
 }
 
-bool Application::enterForeground() {
+bool Application::willEnterForeground() {
     if (state_ != ApplicationState::Background) return false;
     state_ = ApplicationState::Inactive;
     if (auto d = delegate_) d->willEnterForeground(*this);
-    return becomeActive();
+    return true;
 }
+
+bool Application::enterForeground() { return willEnterForeground() && becomeActive(); }
 
 bool Application::openReturningUrl(const std::string& url, const std::optional<std::string>& sourceApplication,
                                    bool legacyCallback) {

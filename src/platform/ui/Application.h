@@ -77,6 +77,7 @@ public:
     bool resignActive();     // active -> inactive
     bool enterBackground();  // active or inactive -> background, resigning first when active
     bool enterForeground();  // background -> inactive -> active
+    bool willEnterForeground();  // background -> inactive only; becomeActive follows
     // Another application opens a URL of ours; `legacyCallback` uses the older
     // callback, which carries no source application.
     bool openReturningUrl(const std::string& url, const std::optional<std::string>& sourceApplication,
