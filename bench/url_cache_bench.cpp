@@ -1,7 +1,8 @@
 // The URL cache with its disk store, in the app's own set-up (4 MiB in memory, 20 MiB
-// on disk): storing answers against plain SQLite writing the same rows, and the
-// filtering lookup of an allowed host that the cache does not hold, on 1 and 8 threads,
-// against a cache without a disk store.
+// on disk): storing answers against plain SQLite writing the same rows; the filtering
+// lookup of an allowed host that the cache does not hold, on 1 and 8 threads, against
+// a cache without a disk store; memory hits and lookups of many missing addresses with
+// 10,000 answers stored, each on 8 threads against one.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -144,11 +145,35 @@ void lookup(benchmark::State& state, FilteredWebCache& cache) {
 void BM_AllowedMissAppCache(benchmark::State& state) { lookup(state, appCache()); }
 void BM_AllowedMissMemoryOnly(benchmark::State& state) { lookup(state, memoryOnlyCache()); }
 
-// A held answer, for scale: the memory part's hit.
+// A held answer: the memory part's hit, the same address on every thread.
 void BM_AllowedHitAppCache(benchmark::State& state) {
     auto& cache = appCache();
     const UrlRequest request(*platform::net::Url::parse(address(7)));
     for (auto _ : state) benchmark::DoNotOptimize(cache.cachedResponseForRequest(request));
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The app's cache holding 10,000 answers (all on disk, the last used in memory), and
+// 1,024 different allowed addresses it does not hold, each thread going through them
+// from its own starting point.
+struct FullCache {
+    FullCache() : directory(freshDirectory()), cache(kMemory, kDisk, directory) {
+        for (std::size_t i = 0; i < 10000; ++i)
+            cache.store(answerFor(address(i)), UrlRequest(*platform::net::Url::parse(address(i))));
+        cache.flush();
+        for (std::size_t i = 0; i < 1024; ++i)
+            missing.emplace_back(*platform::net::Url::parse("http://m.pandori.example/news/other" + std::to_string(i) + ".html"));
+    }
+    ~FullCache() { std::filesystem::remove_all(directory.parent_path()); }
+    std::filesystem::path directory;
+    FilteredWebCache cache;
+    std::vector<UrlRequest> missing;
+};
+
+void BM_MissingLookups10000Stored(benchmark::State& state) {
+    static FullCache full;
+    auto i = static_cast<std::size_t>(state.thread_index()) * 128;
+    for (auto _ : state) benchmark::DoNotOptimize(full.cache.cachedResponseForRequest(full.missing[i++ % 1024]));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -158,5 +183,6 @@ BENCHMARK(BM_PlainSqliteStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_AllowedMissAppCache)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_AllowedMissMemoryOnly)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_AllowedHitAppCache)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_MissingLookups10000Stored)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace

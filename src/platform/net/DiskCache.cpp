@@ -41,8 +41,8 @@ std::filesystem::path withParentResolved(const std::filesystem::path& directory)
 
 }  // namespace
 
-DiskCache::DiskCache(std::filesystem::path directory, std::size_t capacity, KeyFilter& filter)
-    : directory_(withParentResolved(directory)), file_(directory_ / kFileName), capacity_(capacity), index_(capacity, filter) {
+DiskCache::DiskCache(std::filesystem::path directory, std::size_t capacity)
+    : directory_(withParentResolved(directory)), file_(directory_ / kFileName), capacity_(capacity), index_(capacity) {
     worker_ = std::thread([this] { work(); });
 }
 

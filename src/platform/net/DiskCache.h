@@ -22,7 +22,6 @@
 
 #include "platform/net/CacheEntry.h"
 #include "platform/net/DiskIndex.h"
-#include "platform/net/KeyFilter.h"
 #include "platform/net/SqliteStore.h"
 
 namespace platform::net {
@@ -30,7 +29,7 @@ namespace platform::net {
 class DiskCache {
 public:
     // Starts opening (creating the directory with mode 0700 when missing) at once, off the caller's thread.
-    DiskCache(std::filesystem::path directory, std::size_t capacity, KeyFilter& filter);
+    DiskCache(std::filesystem::path directory, std::size_t capacity);
     // Writes what is queued, then closes.
     ~DiskCache();
     DiskCache(const DiskCache&) = delete;
@@ -53,8 +52,9 @@ public:
     std::size_t usage();
     // False once the store was dropped (or could not be opened).
     bool usable();
-    // True until the file's rows are known; until then the key filter knows none of them.
-    bool isOpening() const { return opening_.load(std::memory_order_acquire); }
+    // Any thread, no lock: false only when the key is surely not held. Until the file's
+    // rows are known, every key may be held.
+    bool mayContain(std::size_t hash) const { return opening_.load(std::memory_order_acquire) || index_.mayContain(hash); }
 
 private:
     enum class State { Opening, Open, Dropped };

@@ -15,11 +15,14 @@ std::vector<std::string> DiskIndex::put(const std::string& key, std::size_t cost
 
 void DiskIndex::restore(const std::string& key, std::size_t cost, std::int64_t used, std::optional<double> expiresAt) {
     erase(key);
-    rows_.emplace(key, Row{cost, used, expiresAt});
+    const auto hash = KeyFilter::hash(key);
+    rows_.emplace(key, Row{cost, used, expiresAt, hash});
     byUse_.emplace(used, key);
     usage_ += cost;
     if (used >= nextUse_) nextUse_ = used + 1;
-    filter_->add(key);
+    filter_.add(hash, rows_.size(), [this](const auto& visit) {
+        for (const auto& held : rows_) visit(held.second.hash);
+    });
 }
 
 std::optional<std::int64_t> DiskIndex::touch(const std::string& key) {
@@ -36,14 +39,14 @@ bool DiskIndex::erase(const std::string& key) {
     const auto found = rows_.find(key);
     if (found == rows_.end()) return false;
     usage_ -= found->second.cost;
+    filter_.remove(found->second.hash);
     byUse_.erase(found->second.used);
     rows_.erase(found);
-    filter_->remove(key);
     return true;
 }
 
 void DiskIndex::clear() {
-    for (const auto& [key, row] : rows_) filter_->remove(key);
+    filter_.clear();
     rows_.clear();
     byUse_.clear();
     usage_ = 0;

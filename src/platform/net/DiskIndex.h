@@ -1,7 +1,8 @@
 #pragma once
 // What the URL cache knows in memory about its disk rows: each key's cost, expiry and
 // last use, the running total and the least-recently-used order. Puts, touches and
-// evictions cost O(log n); nothing is ever re-totalled. Not thread-safe.
+// evictions cost O(log n); nothing is ever re-totalled. Not thread-safe, except
+// mayContain, which takes no lock.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,9 +20,13 @@ public:
         std::size_t cost;
         std::int64_t used;
         std::optional<double> expiresAt;
+        std::size_t hash;
     };
 
-    DiskIndex(std::size_t capacity, KeyFilter& filter) : capacity_(capacity), filter_(&filter) {}
+    explicit DiskIndex(std::size_t capacity) : capacity_(capacity) {}
+
+    // Any thread, no lock: false only when the key is surely not held.
+    bool mayContain(std::size_t hash) const { return filter_.mayContain(hash); }
 
     const Row* find(const std::string& key) const;
     // Records a row as most recently used; returns the keys evicted to stay within the capacity.
@@ -39,7 +44,7 @@ public:
 
 private:
     std::size_t capacity_;
-    KeyFilter* filter_;
+    KeyFilter filter_;
     std::size_t usage_ = 0;
     std::int64_t nextUse_ = 1;
     std::unordered_map<std::string, Row> rows_;

@@ -1,6 +1,7 @@
 #include "platform/net/UrlCache.h"
 
 #include <chrono>
+#include <shared_mutex>
 
 #include "platform/net/CacheControl.h"
 
@@ -23,9 +24,9 @@ UrlCache::UrlCache(std::size_t memoryCapacity, std::size_t diskCapacity,
                    std::optional<std::filesystem::path> diskDirectory)
     : memoryCapacity_(memoryCapacity),
       diskCapacity_(diskCapacity),
-      memory_(memoryCapacity, filter_),
+      memory_(memoryCapacity),
       clock_(systemSeconds) {
-    if (diskCapacity > 0 && diskDirectory) disk_ = std::make_unique<DiskCache>(*diskDirectory, diskCapacity, filter_);
+    if (diskCapacity > 0 && diskDirectory) disk_ = std::make_unique<DiskCache>(*diskDirectory, diskCapacity);
 }
 
 UrlCache::~UrlCache() = default;
@@ -33,24 +34,33 @@ UrlCache::~UrlCache() = default;
 std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(const UrlRequest& request) {
     if (request.cachePolicy == CachePolicy::ReloadIgnoringCache || !isGet(request)) return nullptr;
     const std::string& key = request.url.absoluteString();
-    if (!filter_.mayContain(key) && !(disk_ && disk_->isOpening())) return nullptr;
+    const auto hash = KeyFilter::hash(key);
+    const bool inMemory = memory_.mayContain(hash);
+    if (!inMemory && !(disk_ && disk_->mayContain(hash))) return nullptr;
 
     // ReturnCacheElseLoad takes an entry whatever its age; stale ones are dropped otherwise.
     const bool anyAge = request.cachePolicy == CachePolicy::ReturnCacheElseLoad;
     double current;
     Epoch generation;
+    std::shared_ptr<const CachedUrlResponse> stale;
     {
-        std::lock_guard lock(mutex_);
+        std::shared_lock lock(mutex_);
         current = clock_();
         generation = generation_.load(std::memory_order_relaxed);
-        if (const auto* entry = memory_.find(key)) {
+        if (const auto entry = inMemory ? memory_.find(key) : std::nullopt) {
             if (anyAge || !entry->isStale(current)) return entry->value;
-            memory_.erase(key);
-            if (disk_) disk_->erase(key);
-            return nullptr;
+            stale = entry->value;
         }
     }
-    if (!disk_) return nullptr;
+    if (stale) {
+        {
+            std::lock_guard lock(mutex_);
+            memory_.eraseHolding(key, stale.get());
+        }
+        if (disk_) disk_->erase(key);
+        return nullptr;
+    }
+    if (!disk_ || !disk_->mayContain(hash)) return nullptr;
     auto entry = disk_->find(key);
     if (!entry) return nullptr;
     if (!anyAge && entry->isStale(current)) {
@@ -59,7 +69,7 @@ std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(cons
     }
     auto value = entry->value;
     std::lock_guard lock(mutex_);
-    if (generation == generation_) memory_.put(key, std::move(*entry));
+    if (generation == generation_.load(std::memory_order_relaxed)) memory_.put(key, std::move(*entry));
     return value;
 }
 
@@ -110,7 +120,7 @@ void UrlCache::flush() {
 }
 
 std::size_t UrlCache::currentMemoryUsage() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return memory_.usage();
 }
 

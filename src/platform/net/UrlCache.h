@@ -1,8 +1,9 @@
 #pragma once
-// The URL cache: answers to GET requests kept in memory (LRU by bytes) and,
-// optionally, in an SQLite file on disk. Thread-safe. The lock covers only the
-// memory part: lookups never wait for the disk, and a lookup of an address
-// neither part holds takes no lock at all.
+// The URL cache: answers to GET requests kept in memory (LRU by bytes, see
+// MemoryCache for how exact the order is) and, optionally, in an SQLite file on
+// disk. Thread-safe. The lock covers only the memory part: lookups share it, so
+// hits on many threads run side by side; lookups never wait for the disk, and a
+// lookup of an address neither part holds takes no lock at all.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -10,8 +11,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/core/ReadMostlyMutex.h"
 #include "platform/net/DiskCache.h"
-#include "platform/net/KeyFilter.h"
 #include "platform/net/MemoryCache.h"
 #include "platform/net/UrlRequest.h"
 #include "platform/net/UrlResponse.h"
@@ -68,8 +69,7 @@ public:
 private:
     const std::size_t memoryCapacity_;
     const std::size_t diskCapacity_;
-    KeyFilter filter_;  // every key held by either part
-    mutable std::mutex mutex_;
+    mutable platform::ReadMostlyMutex mutex_;  // shared: lookups; exclusive: every change
     MemoryCache memory_;
     WallClock clock_;
     // Moves at every removeAll (under mutex_), so a read or a load racing it is not kept.
