@@ -8,6 +8,7 @@
 #include "platform/device/LocationService.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/net/Networking.h"
+#include "platform/net/TransferThread.h"
 #include "platform/net/UrlCache.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
@@ -41,6 +42,8 @@ void resetProcessWideState(bool manualClock) {
     // Views first: they may still hold loads and observers.
     platform::ui::Application::reset();
     platform::GlobalQueue::reset();
+    // Loads cancelled at the end of a run are refused no longer.
+    platform::net::TransferThread::shared().resume();
     if (manualClock) platform::RunLoop::reset(std::make_shared<platform::ManualClock>());
     else platform::RunLoop::reset(std::make_shared<platform::RealClock>());
     platform::Log::reset();

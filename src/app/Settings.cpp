@@ -58,8 +58,9 @@ bool readScheme(const nlohmann::json& object, const char* key, std::string& into
 bool readTimeout(const nlohmann::json& object, const char* key, double& into, std::string& error) {
     const auto it = object.find(key);
     if (it == object.end()) return true;
-    if (!it->is_number() || !(it->get<double>() > 0) || it->get<double>() > 600) {
-        error = std::string("setting \"") + key + "\" must be a number of seconds above 0 and at most 600";
+    if (!it->is_number() || !(it->get<double>() > 0) || it->get<double>() > Settings::kMaxFetchTimeoutSeconds) {
+        error = std::string("setting \"") + key + "\" must be a number of seconds above 0 and at most " +
+                std::to_string(static_cast<int>(Settings::kMaxFetchTimeoutSeconds));
         return false;
     }
     into = it->get<double>();

@@ -33,6 +33,8 @@ struct Settings {
     std::string domainListScheme = "http";
     // Time-out of each background fetch, in seconds (default 30).
     double fetchTimeoutSeconds = 30;
+    // A longer wait for one document is a mistake in the file, refused at start.
+    static constexpr double kMaxFetchTimeoutSeconds = 300;
     // Identifiers of the applications whose returning URLs reach the share
     // service client and the QQ clients when the platform names the source.
     std::vector<std::string> returningSourceApplications;

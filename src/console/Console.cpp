@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include "console/LineReader.h"
+#include "platform/net/TransferThread.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace console {
@@ -8,6 +9,17 @@ namespace console {
 namespace {
 // How long the idle loop sleeps at most before looking again.
 constexpr double kIdleSlice = 0.5;
+// The end waits this long for background work, then cancels the loads still under way
+// and gives their tasks this long to end on their failure path: within the help's 30 s.
+constexpr double kEndWaitSeconds = 25;
+constexpr double kCancelledWorkSeconds = 3;
+
+void finishBackgroundWork() {
+    auto& loop = platform::RunLoop::main();
+    if (loop.runUntilIdle(kEndWaitSeconds)) return;
+    platform::net::TransferThread::shared().cancelAll();
+    loop.runUntilIdle(kCancelledWorkSeconds);
+}
 }  // namespace
 
 Console::Console(std::ostream& out, ConsoleFacts facts) : out_(out), facts_(std::move(facts)), commands_(out, facts_) {}
@@ -34,7 +46,7 @@ int Console::run(int fd, bool ownsFd, bool interactive) {
         loop.waitForWork(kIdleSlice);
     }
     reader.stop();
-    Commands::waitForIdle();
+    finishBackgroundWork();
     return 0;
 }
 

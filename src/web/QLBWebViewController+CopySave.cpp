@@ -1,6 +1,8 @@
 // "sharecopy": the description to the pasteboard, the pictures downloaded one
 // after another on the global queue and saved to the photo album, the download
 // panel counting, and the final alert that offers to open WeChat.
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,42 @@ std::vector<std::string> pictureList(const platform::OptString& tolpic) {
     }
 }
 
+// Bytes that "sharecopy" pictures hold in flight, however many a page asks for: at
+// most four downloads at once, and decoded pictures waiting for their save within
+// 64 MiB (a larger picture waits until it is the only one). Past the caps the
+// task waits; no picture is dropped.
+constexpr std::size_t kDownloadsInFlight = 4;
+constexpr std::size_t kDecodedPictureBytes = 64 * 1024 * 1024;
+
+platform::ByteBudget& downloadBudget() {
+    static platform::ByteBudget budget(kDownloadsInFlight * services::kPictureMaxBytes);
+    return budget;
+}
+
+platform::ByteBudget& decodedPictureBudget() {
+    static platform::ByteBudget budget(kDecodedPictureBytes);
+    return budget;
+}
+
+// The bitmap's bytes the picture will take once decoded (the decoder refuses more).
+std::size_t decodedBytes(std::string_view bytes) {
+    constexpr std::uint64_t kMost = platform::image::kMaxBitmapPixels * 4;
+    const auto size = platform::image::pictureSize(bytes);
+    if (!size) return kMost;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(kMost, std::uint64_t(size->first) * std::uint64_t(size->second) * 4));
+}
+
+// Downloads and decodes one picture within the caps; the hold travels with the picture to its save.
+std::optional<std::pair<media::Picture, std::shared_ptr<platform::ByteBudget::Hold>>> fetchAndDecode(const std::string& address) {
+    auto downloading = downloadBudget().take(services::kPictureMaxBytes);
+    const auto bytes = services::fetchPicture(address);
+    if (!bytes) return std::nullopt;
+    std::shared_ptr<platform::ByteBudget::Hold> decoding = decodedPictureBudget().take(decodedBytes(*bytes));
+    auto picture = platform::image::decode(*bytes, platform::image::kMaxBitmapPixels);
+    if (!picture) return std::nullopt;
+    return std::pair{media::makePicture(std::move(*picture)), std::move(decoding)};
+}
+
 std::string counterText(std::size_t i, std::size_t n) {
     return "正在下载保存图片(" + std::to_string(i) + "/" + std::to_string(n) + ")，请稍候...";
 }
@@ -55,10 +93,7 @@ void QLBWebViewController::shareCopy(const OptString& copytxt, const OptString& 
     platform::dispatchGlobal([page = self(), panel = downloadPicHUD_, list = std::move(list)]() mutable {
         for (std::size_t i = 0; i < list.size(); ++i) {
             panel->setLabelText(counterText(i + 1, list.size()));
-            const auto bytes = services::fetchPicture(list[i]);
-            if (!bytes) continue;
-            auto picture = platform::image::decode(*bytes, platform::image::kMaxBitmapPixels);
-            if (picture) page->saveImage(media::makePicture(std::move(*picture)));
+            if (auto picture = fetchAndDecode(list[i])) page->saveImage(picture->first, std::move(picture->second));
         }
         panel->setLabelText("下载完成，已保存到相册");
         // The page is handed to the main thread, where its last owner may let it go.
@@ -66,11 +101,11 @@ void QLBWebViewController::shareCopy(const OptString& copytxt, const OptString& 
     });
 }
 
-void QLBWebViewController::saveImage(const media::Picture& picture) {
-    // Each save is a task of its own; the caller does not wait for it.
+void QLBWebViewController::saveImage(const media::Picture& picture, std::shared_ptr<platform::ByteBudget::Hold> hold) {
+    // Each save is a task of its own; the caller does not wait for it. The hold ends with the picture.
     std::weak_ptr<QLBWebViewController> weak = self();
-    platform::dispatchGlobal([weak, picture] {
-        media::writeImageToSavedPhotosAlbum(picture, [weak, picture](std::optional<std::string> error) {
+    platform::dispatchGlobal([weak, picture, hold] {
+        media::writeImageToSavedPhotosAlbum(picture, [weak, picture, hold](std::optional<std::string> error) {
             if (auto page = weak.lock()) page->didFinishSavingWithError(picture, error);
         });
     });

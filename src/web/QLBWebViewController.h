@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/ByteBudget.h"
 #include "platform/device/LocationService.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/ui/Widgets.h"
@@ -80,7 +81,8 @@ public:
 
     // Copy and save for manual posting ("sharecopy").
     void shareCopy(const OptString& copytxt, const OptString& tolpic);
-    void saveImage(const platform::media::Picture& picture);
+    // `hold` counts the picture's bytes against the cap on pictures waiting for their save.
+    void saveImage(const platform::media::Picture& picture, std::shared_ptr<platform::ByteBudget::Hold> hold = nullptr);
     void didFinishSavingWithError(const platform::media::Picture& picture, const std::optional<std::string>& error);
     void hideDownloadPicHUD();
     void finishDownload();

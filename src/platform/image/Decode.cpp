@@ -42,7 +42,41 @@ std::optional<Image> decodeWith(std::string_view bytes, detail::SizeRule rule) {
     if (detail::looksLikeJpeg(bytes)) return detail::decodeJpeg(bytes, rule);
     return std::nullopt;
 }
+std::uint32_t bigEndian(std::string_view bytes, std::size_t at, std::size_t length) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The frame header's size: the first start-of-frame marker (C0-CF but C4, C8 and CC).
+std::optional<std::pair<int, int>> jpegSize(std::string_view bytes) {
+    std::size_t at = 2;
+    while (at + 9 <= bytes.size()) {
+        if (static_cast<std::uint8_t>(bytes[at]) != 0xFF) return std::nullopt;
+        const auto marker = static_cast<std::uint8_t>(bytes[at + 1]);
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return std::pair{static_cast<int>(bigEndian(bytes, at + 7, 2)), static_cast<int>(bigEndian(bytes, at + 5, 2))};
+        at += 2 + bigEndian(bytes, at + 2, 2);
+    }
+    return std::nullopt;
+}
 }  // namespace
+
+std::optional<std::pair<int, int>> pictureSize(std::string_view bytes) {
+    // A PNG's header chunk comes first: width and height right after its type.
+    if (detail::looksLikePng(bytes)) {
+        if (bytes.size() < 24) return std::nullopt;
+        const auto width = bigEndian(bytes, 16, 4), height = bigEndian(bytes, 20, 4);
+        if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return std::nullopt;
+        return std::pair{static_cast<int>(width), static_cast<int>(height)};
+    }
+    if (detail::looksLikeJpeg(bytes)) return jpegSize(bytes);
+    return std::nullopt;
+}
 
 std::optional<Image> decode(std::string_view bytes, std::size_t maxPixels) { return decodeWith(bytes, {maxPixels, false}); }
 

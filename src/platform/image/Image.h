@@ -54,6 +54,9 @@ std::optional<Image> decode(std::string_view bytes, std::size_t maxPixels = kDef
 // maxSourcePixels pixels are refused (reading them would take too long).
 std::optional<Image> decodeFittingCap(std::string_view bytes, std::size_t maxSourcePixels);
 
+// Width and height as the PNG or JPEG header states them, without decoding.
+std::optional<std::pair<int, int>> pictureSize(std::string_view bytes);
+
 std::optional<std::string> encodePng(const Image& image);
 // quality 0.0 - 1.0; alpha is dropped.
 std::optional<std::string> encodeJpeg(const Image& image, double quality);

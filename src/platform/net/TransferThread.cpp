@@ -1,6 +1,8 @@
 #include "platform/net/TransferThread.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <future>
@@ -124,6 +126,13 @@ void TransferThread::end(std::unique_ptr<Active> transfer, int curlCode) {
 }
 
 void TransferThread::run() {
+    // A peer that closed its end makes a write fail here, never end the process: libcurl
+    // asked not to touch signals leaves that to us, and TLS writes a closing notice.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
     CURLM* const multi = pool_->multi();
     std::vector<std::unique_ptr<Active>> active;
     for (;;) {

@@ -218,3 +218,18 @@ TEST(EncodeTest, MalformedImagesAreRefused) {
 
 }  // namespace
 }  // namespace platform::image
+
+namespace platform::image {
+namespace {
+
+TEST(PictureSizeTest, HeadersGiveTheSizeAndOtherBytesNone) {
+    const auto png = *encodePng(gradient(37, 5));
+    const auto jpeg = *encodeJpeg(gradient(21, 44, true), 0.8);
+    EXPECT_EQ(pictureSize(png), (std::pair{37, 5}));
+    EXPECT_EQ(pictureSize(jpeg), (std::pair{21, 44}));
+    for (const std::string& bad : {std::string("GIF89a"), png.substr(0, 20), jpeg.substr(0, 4), std::string()})
+        EXPECT_EQ(pictureSize(bad), std::nullopt);
+}
+
+}  // namespace
+}  // namespace platform::image

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,6 +157,11 @@ Reply LoopbackServer::replyFor(const RecordedRequest& request) {
 }
 
 void LoopbackServer::serve(int client, std::size_t connection) {
+    // A client that hung up makes a TLS write fail, never end the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     const auto stream = tls_ ? tls_->accept(client) : plainStream(client);
     if (!stream) return;
     std::string buffer;
