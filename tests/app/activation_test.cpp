@@ -242,7 +242,9 @@ struct SchemeCase {
 class SchemeSettings : public ActivationTest, public testing::WithParamInterface<SchemeCase> {};
 
 TEST_P(SchemeSettings, EachEndpointFollowsItsOwnScheme) {
-    settingsChanges_ = {{GetParam().setting, "https"}, {"fetchTimeoutSeconds", 0.3}};
+    // The TLS fetch stalls on the plain site until its time-out; the plain fetch must
+    // still finish well within it on a slow (sanitized, loaded) machine.
+    settingsChanges_ = {{GetParam().setting, "https"}, {"fetchTimeoutSeconds", 2.0}};
     server_->route("/iphone/domain.txt", text("127.0.0.1&fresh.example"));
     launch();
     idle();
