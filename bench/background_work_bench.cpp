@@ -2,7 +2,8 @@
 // loopback route that never answers, while the measured work runs beside them.
 //   - a page load (asynchronous, as the web view's) for K = 0, 4, 16, 64;
 //   - a crop result (a 1200 x 1200 picture scaled on the global queue) beside 12 stalled downloads;
-//   - the end of a run: cancelling 64 stalled transfers until every task has ended.
+//   - the end of a run: cancelling 64 stalled transfers until every task has ended;
+//   - cancelling one stalled load until its completion has run.
 // Each figure is read against its K = 0 run (no stalled fetch) of the same binary.
 #include <benchmark/benchmark.h>
 
@@ -101,5 +102,21 @@ void BM_CancelStalledTransfers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CancelStalledTransfers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// From cancelling one stalled asynchronous load until its completion has run, beside a
+// quick page load's full round trip.
+void BM_CancelOneStalledLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::promise<void> ended;
+        const auto before = site().requests().size();
+        const auto handle = UrlLoader::loadAsync(requestFor("/stall"), {}, [&ended](platform::net::LoadResult) { ended.set_value(); });
+        site().waitForRequests(before + 1, 10);
+        state.ResumeTiming();
+        handle->cancel();
+        ended.get_future().wait();
+    }
+}
+BENCHMARK(BM_CancelOneStalledLoad)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(50);
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxIdleHandles = 16;
 ConnectionPool::ConnectionPool() {
     initialiseNetworking();
     multi_ = curl_multi_init();
-    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    keepIdleBeside(0);
     share_ = curl_share_init();
     // Only the transfer thread uses the handles, so the shared data needs no locks.
     if (share_) {
@@ -43,6 +43,12 @@ CURL* ConnectionPool::take() {
     }
     if (easy && share_) curl_easy_setopt(easy, CURLOPT_SHARE, share_);
     return easy;
+}
+
+void ConnectionPool::keepIdleBeside(std::size_t transfersInFlight) {
+    const long limit = kMaxIdleConnections + static_cast<long>(transfersInFlight);
+    if (multi_ && limit != connectionLimit_) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, limit);
+    connectionLimit_ = limit;
 }
 
 void ConnectionPool::giveBack(CURL* easy) {

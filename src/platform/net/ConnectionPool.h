@@ -6,6 +6,7 @@
 // duration, so time-outs, size caps and cancel stay per request. A connection whose
 // transfer was cancelled or failed is closed, never handed to the next request.
 // Used by the transfer thread only.
+#include <cstddef>
 #include <vector>
 
 typedef void CURL;
@@ -27,11 +28,15 @@ public:
     CURL* take();
     // A handle back from a transfer, already removed from the multi handle.
     void giveBack(CURL* easy);
+    // libcurl counts the connections in use against its cache's limit; the limit follows
+    // the transfers in flight, so stalled ones never push out a connection kept idle.
+    void keepIdleBeside(std::size_t transfersInFlight);
 
 private:
     CURLM* multi_ = nullptr;
     CURLSH* share_ = nullptr;
     std::vector<CURL*> idle_;
+    long connectionLimit_ = 0;
 };
 
 }  // namespace platform::net

@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <future>
 
 #include "platform/net/ConnectionPool.h"
@@ -13,9 +12,6 @@
 namespace platform::net {
 
 namespace {
-
-// How often the driving thread looks at the cancel flags while transfers stall.
-constexpr int kPollMilliseconds = 50;
 
 LoadResult cancelled() { return LoadResult::failure(kCancelled, describeError(kCancelled)); }
 
@@ -27,7 +23,10 @@ struct TransferThread::Active {
     bool onDrivingThread;
 };
 
-TransferThread::TransferThread() : pool_(std::make_unique<ConnectionPool>()), thread_([this] { run(); }) {}
+TransferThread::TransferThread()
+    : pool_(std::make_unique<ConnectionPool>()),
+      events_(std::make_unique<SocketEvents>(pool_->multi(), *wake_)),
+      thread_([this] { run(); }) {}
 
 TransferThread::~TransferThread() {
     {
@@ -35,7 +34,7 @@ TransferThread::~TransferThread() {
         stopping_ = true;
         cancelling_ = true;
     }
-    if (pool_->multi()) curl_multi_wakeup(pool_->multi());
+    wake_->raise();
     thread_.join();
 }
 
@@ -57,11 +56,15 @@ LoadResult TransferThread::perform(HttpExchange exchange, std::shared_ptr<const 
 }
 
 void TransferThread::enqueue(Request request) {
+    // A cancel wakes this thread at once, from whichever thread cancels.
+    request.handle->setCancelWake([wake = std::weak_ptr<WakeSignal>(wake_)] {
+        if (const auto signal = wake.lock()) signal->raiseForCancel();
+    });
     {
         std::lock_guard lock(mutex_);
         arrived_.push_back(std::move(request));
     }
-    if (pool_->multi()) curl_multi_wakeup(pool_->multi());
+    wake_->raise();
 }
 
 void TransferThread::cancelAll() {
@@ -69,7 +72,7 @@ void TransferThread::cancelAll() {
         std::lock_guard lock(mutex_);
         cancelling_ = true;
     }
-    if (pool_->multi()) curl_multi_wakeup(pool_->multi());
+    wake_->raise();
 }
 
 void TransferThread::resume() {
@@ -77,7 +80,12 @@ void TransferThread::resume() {
     cancelling_ = false;
 }
 
-bool TransferThread::admit(std::vector<std::unique_ptr<Active>>& active) {
+void TransferThread::fail(Request request, LoadResult failure) {
+    if (request.onDrivingThread) request.done(std::move(failure));
+    else delivery_.dispatch([done = std::move(request.done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
+}
+
+bool TransferThread::admit(ActiveTransfers& active) {
     std::vector<Request> arrived;
     bool cancelling = false;
     bool stopping = false;
@@ -88,27 +96,32 @@ bool TransferThread::admit(std::vector<std::unique_ptr<Active>>& active) {
         stopping = stopping_;
     }
     for (auto& request : arrived) {
-        CURL* const easy = cancelling || !pool_->multi() ? nullptr : pool_->take();
+        if (cancelling || request.handle->isCancelled()) {
+            fail(std::move(request), cancelled());
+            continue;
+        }
+        CURL* const easy = pool_->multi() ? pool_->take() : nullptr;
         if (!easy) {
-            auto failure = cancelling ? cancelled() : LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer");
-            if (request.onDrivingThread) request.done(std::move(failure));
-            else delivery_.dispatch([done = std::move(request.done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
+            fail(std::move(request), LoadResult::failure(kNetworkConnectionLost, "cannot create a transfer"));
             continue;
         }
         auto transfer = std::make_unique<HttpTransfer>(std::move(request.exchange), std::move(request.handle), easy);
+        active.emplace(easy, std::make_unique<Active>(Active{std::move(transfer), std::move(request.done), request.onDrivingThread}));
         curl_multi_add_handle(pool_->multi(), easy);
-        active.push_back(std::make_unique<Active>(Active{std::move(transfer), std::move(request.done), request.onDrivingThread}));
     }
-    // Everything in flight ends at once when cancelling.
-    for (auto it = active.begin(); it != active.end();) {
-        if (cancelling || (*it)->transfer->isCancelled()) {
-            auto ending = std::move(*it);
-            it = active.erase(it);
-            end(std::move(ending), CURLE_ABORTED_BY_CALLBACK);
-        } else {
-            ++it;
+    // Everything in flight ends at once when cancelling; a single cancel ends its own transfer.
+    if (wake_->takeCancel() || cancelling) {
+        for (auto it = active.begin(); it != active.end();) {
+            if (cancelling || it->second->transfer->isCancelled()) {
+                auto ending = std::move(it->second);
+                it = active.erase(it);
+                end(std::move(ending), CURLE_ABORTED_BY_CALLBACK);
+            } else {
+                ++it;
+            }
         }
     }
+    pool_->keepIdleBeside(active.size());
     return !stopping;
 }
 
@@ -133,29 +146,21 @@ void TransferThread::run() {
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
-    CURLM* const multi = pool_->multi();
-    std::vector<std::unique_ptr<Active>> active;
+    ActiveTransfers active;
     for (;;) {
         const bool going = admit(active);
         if (!going && active.empty()) return;
-        if (!multi) {  // libcurl failed to set up: requests fail as they arrive
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
-            continue;
-        }
-        int running = 0;
-        curl_multi_perform(multi, &running);
+        events_->waitAndAct();
         int queued = 0;
-        while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (const CURLMsg* message = pool_->multi() ? curl_multi_info_read(pool_->multi(), &queued) : nullptr) {
             if (message->msg != CURLMSG_DONE) continue;
-            CURL* const easy = message->easy_handle;
             const int code = message->data.result;
-            const auto it = std::find_if(active.begin(), active.end(), [easy](const auto& a) { return a->transfer->easy() == easy; });
-            if (it == active.end()) continue;
-            auto ending = std::move(*it);
-            active.erase(it);
+            const auto found = active.find(message->easy_handle);
+            if (found == active.end()) continue;
+            auto ending = std::move(found->second);
+            active.erase(found);
             end(std::move(ending), code);
         }
-        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
 }
 

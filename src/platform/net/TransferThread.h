@@ -1,15 +1,19 @@
 #pragma once
 // The loading system's thread: one thread drives every HTTP transfer of the process
 // through one multi handle, so a stalled host holds up only its own transfers and never
-// a thread that others wait for. Completions run on a delivery thread of the loading
-// system, in the order the transfers end, never on the driving thread.
+// a thread that others wait for. It sleeps until a socket of a transfer is ready, a
+// time-out is due, a request arrives or a load is cancelled, and then runs only the
+// transfers concerned. Completions run on a delivery thread of the loading system, in
+// the order the transfers end, never on the driving thread.
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/net/HttpTransfer.h"
+#include "platform/net/SocketEvents.h"
 #include "platform/runloop/SerialQueue.h"
 
 namespace platform::net {
@@ -46,14 +50,19 @@ private:
         bool onDrivingThread;  // a waiter's hand-over, quick enough to run there
     };
     struct Active;
+    using ActiveTransfers = std::unordered_map<CURL*, std::unique_ptr<Active>>;
 
     void enqueue(Request request);
     void run();
-    // Driving thread: adds the requests that arrived; false once asked to stop.
-    bool admit(std::vector<std::unique_ptr<Active>>& active);
+    // Driving thread: adds the requests that arrived and ends the cancelled transfers;
+    // false once asked to stop.
+    bool admit(ActiveTransfers& active);
+    void fail(Request request, LoadResult failure);
     void end(std::unique_ptr<Active> transfer, int curlCode);
 
     std::unique_ptr<class ConnectionPool> pool_;
+    const std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
+    std::unique_ptr<SocketEvents> events_;
     SerialQueue delivery_;
     std::mutex mutex_;
     std::vector<Request> arrived_;

@@ -451,6 +451,19 @@ TEST_P(ConnectionReuseTest, ARequestThatMayChangeSomethingIsSentOnceWhenTheServe
     }
 }
 
+TEST_P(ConnectionReuseTest, StalledLoadsNeverPushOutTheConnectionKeptForTheNext) {
+    server_->route("/stall", Reply{.behaviour = Behaviour::Stall});
+    server_->route("/page", Reply{200, "text/plain", "ok"});
+    // More stalled loads, each on a connection of its own, than connections kept idle.
+    std::vector<std::shared_ptr<LoadHandle>> stalled;
+    for (int i = 0; i < 24; ++i) stalled.push_back(UrlLoader::loadAsync(UrlRequest(*Url::parse(server_->url("/stall"))), options_, nullptr));
+    ASSERT_TRUE(server_->waitForRequests(24, 10));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page"))), options_).ok());
+    EXPECT_EQ(server_->connectionCount(), 25u);
+    for (const auto& handle : stalled) handle->cancel();
+    EXPECT_TRUE(platform::RunLoop::main().runUntilIdle(10));
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionReuseTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Https" : "Http"; });
 
