@@ -19,11 +19,15 @@ constexpr int kUpdateTries = 3;
 constexpr double kMaxTryTimeoutSeconds = 10;
 
 // The update description, fetched again at once when nothing arrives; none after the last try.
+// Each try is one request on the wire, also when a kept-alive connection turns out dead.
 std::optional<std::string> fetchUpdateInfo(const std::string& address, double timeoutSeconds) {
     const auto url = platform::net::Url::parse(address);
     if (!url) return std::nullopt;
+    platform::net::UrlRequest request(*url);
+    request.timeoutSeconds = timeoutSeconds;
+    request.sendAtMostOnce = true;
     for (int attempt = 0; attempt < kUpdateTries; ++attempt)
-        if (auto data = platform::net::UrlLoader::fetchData(*url, timeoutSeconds)) return data;
+        if (auto data = platform::net::UrlLoader::fetchData(request)) return data;
     return std::nullopt;
 }
 

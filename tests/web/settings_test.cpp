@@ -207,6 +207,19 @@ TEST_F(SettingsTest, TwoFailedFetchesThenANewerVersionShowTheAlert) {
     EXPECT_EQ(alert->title(), "新版本");
 }
 
+// Each try is one request on the wire, also when the kept-alive connection it would
+// reuse turns out dead (libcurl would otherwise send that try again by itself).
+TEST_F(SettingsTest, EachTryIsOneRequestWhenKeptAliveConnectionsDrop) {
+    server_ = std::make_unique<testsupport::LoopbackServer>(testsupport::LoopbackServer::Options{.keepAlive = true});
+    testsupport::serveTestSite(*server_);
+    serveUpdate({.behaviour = testsupport::Behaviour::Close});
+    const auto screen = open();
+    tap(screen, 2);
+    idle();
+    EXPECT_EQ(checkFetches(), 3u);
+    EXPECT_EQ(panelText(screen), "当前应用已是最新版本");
+}
+
 // A try waits as long as a background fetch may, but never above 10 s.
 TEST(SettingsUpdateTry, TimeOutIsTheFetchTimeOutCappedAtTenSeconds) {
     for (const auto& [setting, expected] : {std::pair{30.0, 10.0}, {10.5, 10.0}, {10.0, 10.0}, {0.3, 0.3}})

@@ -1,9 +1,11 @@
 // PNG through libpng. libpng reports errors by longjmp, so everything that
 // must survive one lives in a heap-held state object created before setjmp.
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <png.h>
+#include <zlib.h>
 
 #include "platform/image/Codecs.h"
 
@@ -62,12 +64,29 @@ void requestRgba8(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
-// The orientation of an eXIf chunk that comes before the pixels; upright without one.
-Orientation chunkOrientation(png_structp png, png_infop info) {
-    png_uint_32 size = 0;
-    png_bytep exif = nullptr;
-    if (png_get_eXIf_1(png, info, &size, &exif) == 0 || exif == nullptr) return kUpright;
-    return exifOrientation(std::string_view(reinterpret_cast<const char*>(exif), size));
+std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The orientation of the file's eXIf chunk, which may come before or after the pixels
+// (libpng reports only one before them); upright without one, or when its check sum fails.
+Orientation chunkOrientation(std::string_view png) {
+    constexpr std::size_t kSignature = 8, kFrame = 12;  // length, type ... check sum
+    for (std::size_t at = kSignature; png.size() - at >= kFrame;) {
+        const std::uint32_t length = bigEndian32(png, at);
+        if (length > png.size() - at - kFrame) break;
+        const std::string_view typeAndData = png.substr(at + 4, 4 + length);
+        if (typeAndData.starts_with("IEND")) break;
+        if (typeAndData.starts_with("eXIf")) {
+            const auto sum = crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size()));
+            if (sum != bigEndian32(png, at + 8 + length)) return kUpright;
+            return exifOrientation(typeAndData.substr(4));
+        }
+        at += kFrame + length;
+    }
+    return kUpright;
 }
 
 }  // namespace
@@ -98,7 +117,7 @@ std::optional<Image> decodePng(std::string_view bytes, SizeRule rule) {
     const png_uint_32 height = png_get_image_height(state->png, state->info);
     if (!fitsBudget(width, height, rule.maxPixels)) return std::nullopt;
     const bool interlaced = png_get_interlace_type(state->png, state->info) != PNG_INTERLACE_NONE;
-    const Orientation orientation = chunkOrientation(state->png, state->info);
+    const Orientation orientation = chunkOrientation(bytes);
     requestRgba8(state->png, state->info);
     if (png_get_rowbytes(state->png, state->info) != static_cast<std::size_t>(width) * 4) return std::nullopt;
 

@@ -118,7 +118,10 @@ ListPtr headerList(const Headers& headers) {
     return ListPtr(list);
 }
 
-void applyMethod(CURL* easy, const std::string& method, const std::string& body) {
+void applyMethod(CURL* easy, const std::string& method, const std::string& body, bool sendAtMostOnce) {
+    // libcurl sends a request again, unasked, when the reused connection it went out on
+    // turns out dead; a request that must reach the wire once gets a connection of its own.
+    if (sendAtMostOnce || (method != "GET" && method != "HEAD")) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     if (method == "GET") {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return;
@@ -127,10 +130,6 @@ void applyMethod(CURL* easy, const std::string& method, const std::string& body)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         return;
     }
-    // libcurl sends a request again, unasked, when the reused connection it went out on
-    // turns out dead; a request that may change something goes out once, so it gets a
-    // connection of its own.
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method == "POST" || !body.empty()) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -186,7 +185,7 @@ HttpTransfer::HttpTransfer(HttpExchange exchange, std::shared_ptr<const LoadHand
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, sink_.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, sink_->message);
     if (!exchange_.trustedCertificates.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, exchange_.trustedCertificates.c_str());
-    applyMethod(e, exchange_.method, exchange_.body);
+    applyMethod(e, exchange_.method, exchange_.body, exchange_.sendAtMostOnce);
 }
 
 HttpTransfer::~HttpTransfer() {

@@ -22,6 +22,7 @@ struct HttpExchange {
     std::size_t maxBytes;
     // Certificates to trust in place of the system's (a PEM file); empty: the system's.
     std::string trustedCertificates{};
+    bool sendAtMostOnce = false;  // a connection of its own even for GET and HEAD
 };
 
 // The state of one exchange on a transfer handle: what libcurl is told and what it

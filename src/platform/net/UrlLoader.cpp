@@ -114,7 +114,8 @@ private:
     Step exchange() const {
         const double remaining = std::chrono::duration<double>(deadline_ - SteadyClock::now()).count();
         if (remaining <= 0) return LoadResult::failure(kTimedOut, describeError(kTimedOut));
-        return HttpExchange{hop_.url, hop_.method, hop_.headers, hop_.body, remaining, options_.maxBytes, options_.trustedCertificates};
+        return HttpExchange{hop_.url, hop_.method, hop_.headers, hop_.body, remaining, options_.maxBytes, options_.trustedCertificates,
+                            request_.sendAtMostOnce};
     }
 
     const UrlRequest& request_;
@@ -232,6 +233,10 @@ std::shared_ptr<LoadHandle> UrlLoader::loadAsync(UrlRequest request, LoadOptions
 std::optional<std::string> UrlLoader::fetchData(const Url& url, double timeoutSeconds) {
     UrlRequest request(url);
     request.timeoutSeconds = timeoutSeconds;
+    return fetchData(request);
+}
+
+std::optional<std::string> UrlLoader::fetchData(const UrlRequest& request) {
     auto result = loadSync(request, LoadOptions{});
     if (!result.ok() || result.response->statusCode != 200) return std::nullopt;
     return std::move(result.data);

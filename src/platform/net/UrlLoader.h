@@ -31,6 +31,7 @@ public:
 
     // Small documents: the body of a status-200 GET, never cached. fetchText also requires UTF-8.
     static std::optional<std::string> fetchData(const Url& url, double timeoutSeconds);
+    static std::optional<std::string> fetchData(const UrlRequest& request);
     static std::optional<std::string> fetchText(const Url& url, double timeoutSeconds);
 
 private:

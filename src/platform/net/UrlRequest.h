@@ -21,6 +21,10 @@ struct UrlRequest {
     std::string body;
     CachePolicy cachePolicy = CachePolicy::UseProtocol;
     double timeoutSeconds = 30;
+    // Goes out on a connection of its own, so it reaches the wire at most once: on a
+    // reused connection that turns out dead, libcurl would send it again. Requests that
+    // may change something (neither GET nor HEAD) always go out this way.
+    bool sendAtMostOnce = false;
 
     void setHeader(std::string_view name, std::string value) { net::setHeader(headers, name, std::move(value)); }
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }

@@ -70,16 +70,19 @@ std::uint32_t chunkCrc(const std::string& bytes) {
     return ~crc;
 }
 
-// The PNG with an eXIf chunk right behind its header chunk.
-std::string pngWithExif(const Image& stored, const std::string& tiff) {
+enum class ChunkPlace { AfterHeader, AfterPixels };
+
+// The PNG with an eXIf chunk right behind its header chunk, or right before its end chunk.
+std::string pngWithExif(const Image& stored, const std::string& tiff, ChunkPlace place = ChunkPlace::AfterHeader) {
     const std::string png = *encodePng(stored);
-    constexpr std::size_t kAfterHeader = 8 + 25;
+    constexpr std::size_t kAfterHeader = 8 + 25, kEndChunk = 12;
     const std::string body = "eXIf" + tiff;
     std::string chunk;
     put32(chunk, static_cast<std::uint32_t>(tiff.size()), false);
     chunk += body;
     put32(chunk, chunkCrc(body), false);
-    return png.substr(0, kAfterHeader) + chunk + png.substr(kAfterHeader);
+    const std::size_t at = place == ChunkPlace::AfterHeader ? kAfterHeader : png.size() - kEndChunk;
+    return png.substr(0, at) + chunk + png.substr(at);
 }
 
 Rgb colourAt(const Image& image, int x, int y) {
@@ -124,11 +127,26 @@ TEST_P(OrientationTable, AJpegIsDecodedAsItAppears) {
 
 TEST_P(OrientationTable, APngIsDecodedAsItAppears) {
     expectShown(decode(pngWithExif(quadrants(64, 32), GetParam().tiff)), 64, 32);
+    expectShown(decode(pngWithExif(quadrants(64, 32), GetParam().tiff, ChunkPlace::AfterPixels)), 64, 32);
 }
 
 TEST_P(OrientationTable, APictureBeyondTheCapIsScaledThenTurned) {
     const auto shown = decodeFittingCap(jpegWithExif(quadrants(8256, 32), GetParam().tiff), kMaxBitmapPixels);
     expectShown(shown, 8192, 31);
+}
+
+// A damaged eXIf chunk is ignored, as libpng ignores any damaged ancillary chunk.
+TEST(PngOrientation, AChunkWhoseCheckSumFailsLeavesThePictureAsStored) {
+    for (const auto place : {ChunkPlace::AfterHeader, ChunkPlace::AfterPixels}) {
+        std::string png = pngWithExif(quadrants(64, 32), exifBlock(6), place);
+        const auto chunk = png.find("eXIf");
+        ASSERT_NE(chunk, std::string::npos);
+        png[chunk + 4 + exifBlock(6).size()] ^= 0x01;  // the first byte of its check sum
+        const auto shown = decode(png);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->width, 64);
+        EXPECT_TRUE(near(colourAt(*shown, 16, 8), kRed));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

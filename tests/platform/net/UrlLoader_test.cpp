@@ -434,20 +434,31 @@ TEST_P(ConnectionReuseTest, AHandleBackFromATimedOutLoadIsNotPreferredToOneWithA
     EXPECT_EQ(server_->connectionCount(), 2u);
 }
 
-TEST_P(ConnectionReuseTest, ARequestThatMayChangeSomethingIsSentOnceWhenTheServerDropsTheConnection) {
+TEST_P(ConnectionReuseTest, ARequestThatMustGoOutOnceIsSentOnceWhenTheServerDropsTheConnection) {
     server_->route("/page", Reply{200, "text/plain", "ok"});
     // The server takes the request, then closes the connection without answering.
     server_->route("/drop", Reply{.behaviour = Behaviour::Close});
-    for (const std::string method : {"POST", "PUT", "DELETE"}) {
+    struct Case {
+        std::string method;
+        bool sendAtMostOnce;
+        long timesOnTheWire;
+    };
+    // A plain GET shows that the dropped connection does make libcurl send again.
+    for (const auto& [method, sendAtMostOnce, timesOnTheWire] :
+         {Case{"POST", false, 1}, Case{"PUT", false, 1}, Case{"DELETE", false, 1}, Case{"GET", true, 1},
+          Case{"HEAD", true, 1}, Case{"GET", false, 2}}) {
+        const auto target = "/drop?" + method + std::to_string(sendAtMostOnce);
         // An open connection is waiting in the pool.
         ASSERT_TRUE(UrlLoader::loadSync(UrlRequest(*Url::parse(server_->url("/page"))), options_).ok());
-        UrlRequest change(*Url::parse(server_->url("/drop?" + method)));
-        change.method = method;
-        change.body = "order=1";
-        EXPECT_EQ(UrlLoader::loadSync(change, options_).errorCode, kNetworkConnectionLost) << method;
+        UrlRequest request(*Url::parse(server_->url(target)));
+        request.method = method;
+        request.sendAtMostOnce = sendAtMostOnce;
+        if (method != "GET" && method != "HEAD") request.body = "order=1";
+        EXPECT_EQ(UrlLoader::loadSync(request, options_).errorCode, kNetworkConnectionLost) << target;
         const auto requests = server_->requests();
-        EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.target == "/drop?" + method; }), 1)
-            << method;
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.target == target; }),
+                  timesOnTheWire)
+            << target;
     }
 }
 
