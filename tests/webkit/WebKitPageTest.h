@@ -2,9 +2,13 @@
 // The client on the WebKit engine against the loopback server: a test serves
 // real pages with their own scripts and runs the main loop (WebKit included)
 // until what it waits for holds. Every wait is bounded.
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <thread>
 
 #include "support/TestDevice.h"
+#include "support/process/ProcessTree.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/web/webkit/WebKitRuntime.h"
 
@@ -122,7 +127,24 @@ protected:
 
     bool loggedPart(const std::string& part) const { return logCount(part) > 0; }
 
+    // Kills the web processes that finished starting (they have loaded our extension):
+    // WebKit ends the client itself when a process it is still launching dies. How many.
+    static std::size_t killWebProcesses() {
+        std::size_t killed = 0;
+        for (const auto& process : descendantProcesses(getpid(), "WebKitWebProces"))
+            if (mapsLibrary(process.pid, "pandori_web_extension")) killed += ::kill(process.pid, SIGKILL) == 0 ? 1 : 0;
+        return killed;
+    }
+
 private:
+    // Whether the process has a library whose path holds `name` mapped.
+    static bool mapsLibrary(pid_t pid, const std::string& name) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(name) != std::string::npos) return true;
+        return false;
+    }
+
     std::unique_ptr<TestWatchdog> watchdog_;
 };
 

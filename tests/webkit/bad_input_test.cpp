@@ -1,16 +1,11 @@
 // Bad input on the WebKit engine: pages that never finish, scripts that loop or
 // throw, a crashed web process and navigations out of the web each take a
 // defined path with a log line, and the main thread never waits beyond a time-out.
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
 
 #include "platform/net/Errors.h"
 #include "platform/ui/Pasteboard.h"
 #include "support/CaseName.h"
-#include "support/process/ProcessTree.h"
 #include "web/LoadFailureLine.h"
 #include "webkit/WebKitPageTest.h"
 
@@ -24,14 +19,6 @@ class WebKitBadInputTest : public WebKitPageTest {
 protected:
     std::string failureLine(const std::string& path, int code) const { return web::loadFailureLine(site(path), code); }
 };
-
-// Whether the process has a library whose path holds `name` mapped.
-bool mapsLibrary(pid_t pid, const std::string& name) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(name) != std::string::npos) return true;
-    return false;
-}
 
 // --- A load that never finishes fails as timed out -----------------------------
 
@@ -120,12 +107,7 @@ TEST_F(WebKitBadInputTest, CrashedWebProcessShowsTheOfflinePageAndTheClientGoesO
     auto home = launchHome();
     ASSERT_TRUE(waitFor([&] { return ranWithResult(*home, "javascript:SetNetwork(\"(null)\")", "heard (null)"); }));
 
-    // Only web processes that finished starting (they have loaded our extension): WebKit
-    // ends the client itself when a process it is still launching dies.
-    std::size_t killed = 0;
-    for (const auto& process : descendantProcesses(getpid(), "WebKitWebProces"))
-        if (mapsLibrary(process.pid, "pandori_web_extension")) killed += ::kill(process.pid, SIGKILL) == 0 ? 1 : 0;
-    ASSERT_GT(killed, 0u);
+    ASSERT_GT(killWebProcesses(), 0u);
 
     ASSERT_TRUE(waitFor([&] { return showsOfflinePage(*home); }));
     EXPECT_TRUE(logged("the page's web process crashed"));

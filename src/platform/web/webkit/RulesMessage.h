@@ -13,6 +13,9 @@ inline constexpr const char* kRulesFormat = "(sbas)";
 // From the extension: the user followed a main-frame link to a blocked host, which the
 // page did not follow itself (WebKit may connect ahead of a followed link's decision); "s", its address.
 inline constexpr const char* kBlockedLinkMessage = "pandori.blocked-link";
+// To a page's extension, before the client decides a navigation the page started: "s", its
+// address; the reply "b" says whether a frame element of the page names it (a frame's load).
+inline constexpr const char* kFrameQueryMessage = "pandori.frame-query";
 
 struct WireRules {
     std::string userAgent;

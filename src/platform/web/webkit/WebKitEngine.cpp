@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/net/Errors.h"
 #include "platform/net/Url.h"
 #include "platform/runloop/RunLoop.h"
@@ -20,8 +21,12 @@ namespace platform::web::webkit {
 namespace {
 
 constexpr const char* kBlankDocument = "about:blank";
+// The document of a frame element's srcdoc.
+constexpr const char* kFrameElementDocument = "about:srcdoc";
 // How long a page's web process has to stop a load that timed out before it is ended.
 constexpr guint kStopGraceMs = 2000;
+
+}  // namespace
 
 // A decision waits in the run loop's queue; one never taken is refused.
 class PendingDecision {
@@ -49,6 +54,8 @@ private:
     bool taken_ = false;
 };
 
+namespace {
+
 // The address a request re-pointed to the filter's answer was asked for; none for any other.
 std::optional<std::string> blockedAddress(const std::string& uri) {
     const std::string prefix = std::string(kBlockedScheme) + ":";
@@ -62,6 +69,13 @@ std::string shownAddress(const char* uri) {
     return blockedAddress(text).value_or(text);
 }
 
+// WebKit keeps the blanks and other bytes of an opaque address (data:) as they are;
+// the gate sees them escaped.
+std::optional<net::Url> navigationUrl(const std::string& uri) {
+    if (auto url = net::Url::parse(uri)) return url;
+    return net::Url::parse(percentEscape(uri, "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"));
+}
+
 std::string requestUri(WebKitPolicyDecision* decision) {
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -73,6 +87,40 @@ std::string secondsText(double seconds) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
     return std::string(text, end);
+}
+
+}  // namespace
+
+// A question to the page in flight; waiting for idle waits for its answer.
+struct WebKitEngine::FrameQuery {
+    FrameQuery(WebKitEngine* engine, std::weak_ptr<int> life, std::function<void(bool)> answer)
+        : engine(engine), life(std::move(life)), answer(std::move(answer)) {
+        RunLoop::main().beginBackgroundWork();
+    }
+    ~FrameQuery() { RunLoop::main().endBackgroundWork(); }
+    FrameQuery(const FrameQuery&) = delete;
+    FrameQuery& operator=(const FrameQuery&) = delete;
+
+    WebKitEngine* engine;
+    std::weak_ptr<int> life;
+    std::function<void(bool)> answer;
+};
+
+namespace {
+
+void frameQueryAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<WebKitEngine::FrameQuery> query(static_cast<WebKitEngine::FrameQuery*>(data));
+    GError* error = nullptr;
+    WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    bool frame = false;
+    if (reply) {
+        GVariant* named = webkit_user_message_get_parameters(reply);
+        frame = named && g_variant_is_of_type(named, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(named);
+        g_object_unref(reply);
+    }
+    // No answer (the page's process ended): taken for the main frame's, as the safer guess.
+    if (error) g_error_free(error);
+    if (!query->life.expired()) query->engine->onFrameQueryAnswered(std::move(query->answer), frame);
 }
 
 struct PendingScript {
@@ -176,52 +224,71 @@ void WebKitEngine::onDecidePolicy(WebKitPolicyDecision* decision, bool newWindow
         return;
     }
     queue([this, pending, newWindow] {
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(pending->get()));
         const std::string uri = requestUri(pending->get());
-        // A frame's navigation names its frame; the main frame's does not.
-        const bool mainFrame = newWindow || webkit_navigation_action_get_frame_name(action) == nullptr;
-        const bool requested = mainFrame && requestedUri_ == uri;
-        if (requested) requestedUri_.reset();
-        switch (judge(action, newWindow, uri, mainFrame)) {
-            case Verdict::Load:
-                pending->use();
-                return;
-            case Verdict::BlankAnswer:
-                // Ignored before WebKit connects; the filter's answer shows in its place.
-                pending->ignore();
-                loadBlankAnswer(uri, true);
-                return;
-            case Verdict::Refuse:
-                break;
+        // The loads we start, and new windows, are the main frame's. WebKit does not say which
+        // frame a navigation the page started is for: the page's extension says whether a
+        // frame element names its address.
+        if (newWindow || requestedUri_ == uri) {
+            decideNavigation(*pending, newWindow, true);
+            return;
         }
-        if (requested && !loading_) {
-            // The load we were asked for ends here, before it started.
-            stopLoadTimer();
-            endCountedLoad();
-        }
+        askWhetherFrame(uri, [this, pending](bool frame) { decideNavigation(*pending, false, !frame); });
     });
 }
 
-WebKitEngine::Verdict WebKitEngine::judge(WebKitNavigationAction* action, bool newWindow, const std::string& uri,
-                                          bool mainFrame) {
-    const auto address = blockedAddress(uri);
-    if (!address) return letThrough(action, newWindow, uri, mainFrame);
+void WebKitEngine::askWhetherFrame(const std::string& uri, std::function<void(bool)> answer) {
+    auto query = std::make_unique<FrameQuery>(this, life_, std::move(answer));
+    webkit_web_view_send_message_to_page(view_, webkit_user_message_new(kFrameQueryMessage, g_variant_new_string(uri.c_str())),
+                                         nullptr, frameQueryAnswered, query.release());
+}
+
+void WebKitEngine::onFrameQueryAnswered(std::function<void(bool)> answer, bool frame) {
+    queue([answer = std::move(answer), frame] { answer(frame); });
+}
+
+void WebKitEngine::decideNavigation(PendingDecision& pending, bool newWindow, bool mainFrame) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(pending.get()));
+    const std::string uri = requestUri(pending.get());
+    const bool requested = mainFrame && requestedUri_ == uri;
+    if (requested) requestedUri_.reset();
+    switch (judge(action, {uri, newWindow, mainFrame, requested})) {
+        case Verdict::Load:
+            pending.use();
+            return;
+        case Verdict::BlankAnswer:
+            // Ignored before WebKit connects; the filter's answer shows in its place.
+            pending.ignore();
+            loadBlankAnswer(uri, true);
+            return;
+        case Verdict::Refuse:
+            break;
+    }
+    if (requested && !loading_) {
+        // The load we were asked for ends here, before it started.
+        stopLoadTimer();
+        endCountedLoad();
+    }
+}
+
+WebKitEngine::Verdict WebKitEngine::judge(WebKitNavigationAction* action, const Navigation& navigation) {
+    const auto address = blockedAddress(navigation.uri);
+    if (!address) return letThrough(action, navigation);
     // The filter's answer loads only where we started it, in the main frame.
-    const bool ours = mainFrame && !newWindow && blankAnswerFor_ && blankAnswerFor_->address == *address;
+    const bool ours = navigation.mainFrame && !navigation.newWindow && blankAnswerFor_ && blankAnswerFor_->address == *address;
     if (!ours) {
         log("refused a page navigation to the filter's answer: " + *address);
         return Verdict::Refuse;
     }
     const bool judged = blankAnswerFor_->judged;
     blankAnswerFor_.reset();
-    if (!judged && letThrough(action, false, *address, true) == Verdict::Refuse) return Verdict::Refuse;
+    if (!judged && letThrough(action, {*address, false, true, true}) == Verdict::Refuse) return Verdict::Refuse;
     mainDocumentUrl_ = *address;
     return Verdict::Load;
 }
 
-WebKitEngine::Verdict WebKitEngine::letThrough(WebKitNavigationAction* action, bool newWindow, const std::string& uri,
-                                               bool mainFrame) {
-    const auto url = net::Url::parse(uri);
+WebKitEngine::Verdict WebKitEngine::letThrough(WebKitNavigationAction* action, const Navigation& navigation) {
+    const auto& [uri, newWindow, mainFrame, requested] = navigation;
+    const auto url = navigationUrl(uri);
     if (!url) {
         log("refused a page navigation to an address that does not parse");
         return Verdict::Refuse;
@@ -236,7 +303,8 @@ WebKitEngine::Verdict WebKitEngine::letThrough(WebKitNavigationAction* action, b
     }
     const bool web = url->hasScheme("http") || url->hasScheme("https");
     const bool own = ownDocument_ && *ownDocument_ == uri;
-    const bool blank = uri == kBlankDocument || (!mainFrame && url->hasScheme("data"));
+    // A frame's document may come from its own address (data:) or its element (srcdoc).
+    const bool blank = uri == kBlankDocument || (!mainFrame && (url->hasScheme("data") || uri == kFrameElementDocument));
     if (url->hasScheme("file") && !own) {
         log("refused a page navigation to a local file: " + uri);
         return Verdict::Refuse;
@@ -245,7 +313,9 @@ WebKitEngine::Verdict WebKitEngine::letThrough(WebKitNavigationAction* action, b
         log("refused a page navigation to a non-web address: " + url->scheme() + ":");
         return Verdict::Refuse;
     }
-    if (mainFrame) mainDocumentUrl_ = uri;
+    // Only the main frame's own load, once it starts, makes the address the main document's.
+    if (mainFrame) pendingMainUrl_ = uri;
+    if (requested) mainDocumentUrl_ = uri;
     // Our own document is let through once; the end of an earlier load must not clear it first.
     if (own) ownDocument_.reset();
     if (mainFrame && web && currentRequestRules().blocksHost(url->host())) return Verdict::BlankAnswer;
@@ -298,6 +368,8 @@ void WebKitEngine::onLoadEvent(int event) {
 }
 
 void WebKitEngine::loadStartedTask() {
+    if (pendingMainUrl_) mainDocumentUrl_ = std::move(*pendingMainUrl_);
+    pendingMainUrl_.reset();
     failed_ = false;
     timedOut_ = false;
     loading_ = true;

@@ -17,6 +17,8 @@ struct _WebKitScriptDialog;
 
 namespace platform::web::webkit {
 
+class PendingDecision;
+
 class WebKitEngine final : public WebEngine {
 public:
     explicit WebKitEngine(WebEngineClient& client);
@@ -52,16 +54,28 @@ public:
     void onScriptDialog(_WebKitScriptDialog* dialog);
     void onAddressChanged();
     void onBlockedLink(const std::string& uri);
+    // The page's answer whether a frame element names an address.
+    struct FrameQuery;
+    void onFrameQueryAnswered(std::function<void(bool)> answer, bool frame);
 
 private:
     // Runs `work` as a main run loop task while this engine still exists.
     template <typename Work>
     void queue(Work work);
     enum class Verdict { Load, Refuse, BlankAnswer };
-    Verdict judge(_WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame);
+    struct Navigation {
+        std::string uri;
+        bool newWindow = false;
+        bool mainFrame = true;
+        bool requested = false;  // a load we were asked for
+    };
+    // Asks the page whether a frame element names `uri`; `answer` runs as a main run loop task.
+    void askWhetherFrame(const std::string& uri, std::function<void(bool)> answer);
+    void decideNavigation(PendingDecision& pending, bool newWindow, bool mainFrame);
+    Verdict judge(_WebKitNavigationAction* action, const Navigation& navigation);
     // The gate and the engine's own rules: load, refuse, or show the filter's answer
-    // (a main-frame address on a blocked host).
-    Verdict letThrough(_WebKitNavigationAction* action, bool newWindow, const std::string& uri, bool mainFrame);
+    // (a main-frame address on a blocked host; a frame's request is re-pointed by the extension).
+    Verdict letThrough(_WebKitNavigationAction* action, const Navigation& navigation);
     // Loads an address we were asked for; a blocked host gets the filter's answer without being contacted.
     void loadAddress(const std::string& uri);
     // Shows the filter's answer under `address`; `judged`: the gate already let it through.
@@ -98,6 +112,8 @@ private:
     // The main frame address of the load we were asked for, until its navigation is decided.
     std::optional<std::string> requestedUri_;
     std::optional<std::string> mainDocumentUrl_;
+    // The address of a main-frame navigation the page started, until its load starts.
+    std::optional<std::string> pendingMainUrl_;
     std::optional<std::string> documentUrl_;
     bool blankAnswerShown_ = false;  // the document is the filter's answer for a blocked host
     struct BlankAnswerLoad {

@@ -3,7 +3,9 @@
 // the client's blocked scheme (one blank byte), so the host is never contacted.
 // WebSockets do not pass through requests: every frame's WebSocket refuses a
 // host outside the allow-list before it connects. The rules arrive with the
-// process and again whenever the client changes them.
+// process and again whenever the client changes them. The client's decisions
+// do not say which frame a navigation is for: the extension answers whether a
+// frame element of the page names the address.
 #include <webkit/webkit-web-process-extension.h>
 
 #include <memory>
@@ -103,11 +105,62 @@ gboolean webSocketAllowed(const char* uri, gpointer data) {
     return !blocked(rulesOf(WEBKIT_WEB_PROCESS_EXTENSION(data)), uri);
 }
 
+// Whether a frame element of the document, or of a frame document it can reach, names
+// the address: its src, or its srcdoc for about:srcdoc. Run in a world of our own, so
+// the page's script cannot change the answer.
+constexpr const char* kFrameQuery = R"JS((function(address) {
+  function names(frame, base) {
+    if (address === 'about:srcdoc') return frame.hasAttribute('srcdoc');
+    var source = frame.getAttribute('src');
+    if (!source) return false;
+    try { return new URL(source, base).href === address; } catch (e) { return false; }
+  }
+  function holds(doc) {
+    var frames = doc.querySelectorAll('iframe, frame');
+    for (var i = 0; i < frames.length; ++i) {
+      if (names(frames[i], doc.baseURI)) return true;
+      var inner = null;
+      try { inner = frames[i].contentDocument; } catch (e) {}
+      if (inner && holds(inner)) return true;
+    }
+    return false;
+  }
+  return holds(document);
+}))JS";
+
+WebKitScriptWorld* queryWorld() {
+    static WebKitScriptWorld* const world = webkit_script_world_new();
+    return world;
+}
+
+bool frameNames(WebKitFrame* mainFrame, const char* address) {
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(mainFrame, queryWorld());
+    JSCValue* query = jsc_context_evaluate(context, kFrameQuery, -1);
+    JSCValue* answer = jsc_value_function_call(query, G_TYPE_STRING, address, G_TYPE_NONE);
+    const bool named = jsc_value_is_boolean(answer) && jsc_value_to_boolean(answer);
+    g_object_unref(answer);
+    g_object_unref(query);
+    g_object_unref(context);
+    return named;
+}
+
+gboolean onPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    if (g_strcmp0(webkit_user_message_get_name(message), platform::web::webkit::kFrameQueryMessage) != 0) return FALSE;
+    GVariant* address = webkit_user_message_get_parameters(message);
+    auto* mainFrame = static_cast<WebKitFrame*>(g_object_get_data(G_OBJECT(page), "pandori-main-frame"));
+    const bool named = mainFrame && address && g_variant_is_of_type(address, G_VARIANT_TYPE_STRING) &&
+                       frameNames(mainFrame, g_variant_get_string(address, nullptr));
+    webkit_user_message_send_reply(message, webkit_user_message_new(platform::web::webkit::kFrameQueryMessage,
+                                                                    g_variant_new_boolean(named)));
+    return TRUE;
+}
+
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     installGuard(context, kWebSocketGuard, G_CALLBACK(webSocketAllowed), data);
     if (webkit_frame_is_main_frame(frame)) {
         g_object_set_data(G_OBJECT(page), "pandori-extension", data);
+        g_object_set_data_full(G_OBJECT(page), "pandori-main-frame", g_object_ref(frame), g_object_unref);
         installGuard(context, kLinkGuard, G_CALLBACK(followBlockedLink), page);
     }
     g_object_unref(context);
@@ -115,6 +168,7 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
 
 void onPageCreated(WebKitWebProcessExtension* extension, WebKitWebPage* page, gpointer) {
     g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), extension);
+    g_signal_connect(page, "user-message-received", G_CALLBACK(onPageMessage), nullptr);
 }
 
 void onMessage(WebKitWebProcessExtension* extension, WebKitUserMessage* message, gpointer) {
