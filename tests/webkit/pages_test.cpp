@@ -26,6 +26,20 @@ TEST_F(WebKitPagesTest, WaitingForIdleWaitsForARequestedPageFromTheRequestOn) {
     EXPECT_TRUE(shows(*tabPage(2), "/home/index.html"));
 }
 
+TEST_F(WebKitPagesTest, ALoadTheClientReplacesIsNoLoggedFailure) {
+    // The home page answers late; tapping its tab loads it anew in place of the load under way.
+    server_->route("/home/index.html",
+                   Reply{.body = document("", "slow"), .behaviour = Behaviour::Stall, .stallSeconds = 1.0});
+    launch("iPhone Simulator");
+    auto home = tabPage(2);
+    ASSERT_TRUE(waitFor([&] { return home->webView()->loading(); }));
+    delegate()->tabBarController->tapTab(2);
+    ASSERT_TRUE(waitFor([&] { return shows(*home, "/home/index.html"); }));
+    idle();
+    EXPECT_EQ(logCount("page load failed"), 0u);
+    EXPECT_FALSE(showsOfflinePage(*home));
+}
+
 TEST_F(WebKitPagesTest, PageScriptCopiesTextToThePasteboardThroughTheBridge) {
     homePage("onload = function() { location.href = 'qlbcallback://copytxt?txt=' + encodeURIComponent('商品 & \"more\"'); };");
     launchHome();

@@ -348,6 +348,7 @@ void WebKitEngine::onLoadEvent(int event) {
         }
         return;
     }
+    if (event == WEBKIT_LOAD_FINISHED) replacing_ = false;
     switch (event) {
         case WEBKIT_LOAD_STARTED:
             queue([this] { loadStartedTask(); });
@@ -406,9 +407,13 @@ void WebKitEngine::onLoadFailed(const std::string& uri, int code, const std::str
         blankLoading_ = false;
         return;
     }
-    queue([this, uri, code, message] {
+    // Cancelled because we started a newer load in its place: no failure of the page's.
+    const bool superseded = replacing_ && code == net::kCancelled;
+    if (superseded) replacing_ = false;
+    queue([this, uri, code, message, superseded] {
         failed_ = true;
-        client_.loadFailed({timedOut_ ? net::kTimedOut : code, message, shownAddress(uri.c_str())});
+        const bool timedOut = timedOut_;
+        client_.loadFailed({timedOut ? net::kTimedOut : code, message, shownAddress(uri.c_str()), superseded && !timedOut});
     });
 }
 
@@ -517,6 +522,8 @@ void WebKitEngine::endCountedLoad() {
 }
 
 void WebKitEngine::beginRequestedLoad(std::string uri) {
+    // A load under way, or asked for and not started yet, is cancelled by this one.
+    if (countedLoad_ || loading_ || webkit_web_view_is_loading(view_)) replacing_ = true;
     // Waiting for idle waits from the request on, not only once WebKit starts the load.
     requestedUri_ = std::move(uri);
     if (!countedLoad_) {

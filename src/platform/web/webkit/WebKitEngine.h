@@ -104,6 +104,7 @@ private:
     bool failed_ = false;        // the current load reported a failure
     bool timedOut_ = false;      // the current load was stopped by the load timer
     bool blankLoading_ = false;  // the internal empty document is loading
+    bool replacing_ = false;     // we started a load in place of one under way; its cancellation is no failure
     bool hasDocument_ = false;
     int openDialogs_ = 0;  // the page's script dialogs now waiting for an answer
     unsigned loadTimer_ = 0;
