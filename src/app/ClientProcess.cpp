@@ -1,6 +1,7 @@
 #include "app/ClientProcess.h"
 
 #include "app/Globals.h"
+#include "platform/core/EventRecord.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WallClock.h"
@@ -47,6 +48,7 @@ void resetProcessWideState(bool manualClock) {
     if (manualClock) platform::RunLoop::reset(std::make_shared<platform::ManualClock>());
     else platform::RunLoop::reset(std::make_shared<platform::RealClock>());
     platform::Log::reset();
+    platform::EventRecord::reset();
     platform::NotificationCenter::reset();
     platform::ui::Pasteboard::reset();
     platform::device::DeviceInfo::reset();

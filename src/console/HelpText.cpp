@@ -51,7 +51,7 @@ const char* const kState = R"(
   network         {netstatus, internetActive, listening, connection ("none"|"wifi"|"wwan")}
   application     {state ("active"|"inactive"|"background"), badge, openedUrls, registrationCalls}
   push            what the push client was given (its key only as whether set)
-  alerts          [{title, message, buttons}], bottom to top
+  alerts          the alerts on screen, bottom to top, each as in alertHistory below
   shareSheet      {title, cancel, buttons: [{title, image}], shown} or null
   photoBrowser    {pictures, index} or null
   pasteboard      the pasteboard's text
@@ -66,8 +66,8 @@ const char* const kState = R"(
   editor          the crop editor on the picker's stack {cropSize, outputWidth, outputSize,
                   source, minimumScale, maximumScale, rotateEnabled, cropping, saveTint} or null
   album           the photo album's file names
-  downloadPanel   the shown page's download panel {shown, label}
-  location        {done, runningServices, pendingGeocodes}
+  downloadPanel   the shown page's download panel {shown, label, labels}
+  location        {done, runningServices, pendingGeocodes, geocodes}
   log             the log lines
   clock           seconds on the run loop's clock since the client started
   clockKind       "manual" (moves only by "advance") or "real" (wall time)
@@ -84,10 +84,36 @@ const char* const kState = R"(
   (reloads it asked of its web view), share {img, text, link, title},
   refreshTitle, refreshing, progress {value, alpha}, strRefreshpare, mbChechWhenreturn,
   mstrRunjsWhenreturn
+)";
+
+// The client's records: what it showed and did, in order, each bounded.
+const char* const kRecords = R"( Records, oldest first, each keeping its last entries:
+  alertHistory    every alert shown, as it was shown (the last 64): {title, message,
+                  buttons, buttonStyles ("default"|"destructive"|"cancel"), look,
+                  textField (script prompts)}; look is {shadowRadius, background,
+                  titleColour, titleFontSize, messageColour, messageFontSize,
+                  buttonFontSize, cornerRadius, transitionStyle}, colours [r, g, b
+                  (0-255), alpha], null for the plain system alert
+  alertKindLook   the look set for every later alert {shadowRadius, background} or null
+  events          what the client did, in order (the last 1000): {sequence, event,
+                  detail, page (its address now, null when no longer on a stack)};
+                  event "presented", "dismissed" (detail: the screen kind, e.g.
+                  "imagepicker"), "pushed" (onto a presented stack, e.g. "cropeditor"),
+                  "script" (run in the page), "upload-sent" (detail: the address),
+                  "upload-ended" (detail: status or error); details cut at 2048 bytes
+  location.geocodes  the reverse geocodings asked for (the last 64): [{latitude, longitude}]
+ PAGE keys of tab pages, on screen or not: picker, editor (as above: the page's picker
+  and the editor of its latest "catpic" with both sizes), downloadPanel {shown, label,
+  labels (the last 64 labels set)}, location {servicesMade, running}
+)";
+
+const char* const kShow = R"(
 "show" draws the screen as a person sees it, top to bottom: status bar, navigation
 bar (left items | title | right items), the page on top (address, document, offline
-page or the filter's blank answer, progress, refresh), the tab bar (*selected*,
-hidden), alerts, share sheet, photo browser, pasteboard, the last log lines, and the
+page or the filter's blank answer, progress, refresh), the image picker and crop
+editor over it and its download panel while shown, the tab bar (*selected*,
+hidden), alerts (script dialogs too; buttons other than default with their style),
+share sheet, photo browser, pasteboard, the last log lines, and the
 other tabs one line each. Text from pages is shown with control characters escaped.
 On a terminal the console greets and prompts; with a script or a pipe it prints only
 what is asked. Every failed page load is logged with its address (without query)
@@ -109,7 +135,7 @@ std::string helpText(const std::vector<Commands::HelpEntry>& commands) {
         else head += "\n" + std::string(40, ' ');
         text += head + command.description + "\n";
     }
-    return text + kPages + kState;
+    return text + kPages + kState + kRecords + kShow;
 }
 
 }  // namespace console

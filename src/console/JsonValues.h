@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Text.h"
+#include "platform/ui/View.h"
 
 namespace console {
 
@@ -14,6 +15,11 @@ inline nlohmann::json optionalJson(const platform::OptString& value) {
 inline nlohmann::json shareJson(const platform::OptString& img, const platform::OptString& text,
                                 const platform::OptString& link, const platform::OptString& title) {
     return {{"img", optionalJson(img)}, {"text", optionalJson(text)}, {"link", optionalJson(link)}, {"title", optionalJson(title)}};
+}
+
+// [red, green, blue] in 0-255 and alpha as a fraction.
+inline nlohmann::json colourJson(const platform::ui::Colour& colour) {
+    return {colour.red * 255, colour.green * 255, colour.blue * 255, colour.alpha};
 }
 
 }  // namespace console

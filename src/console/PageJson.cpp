@@ -2,6 +2,7 @@
 // the refresh and progress parts.
 #include "console/JsonValues.h"
 #include "console/PageParts.h"
+#include "console/PictureState.h"
 #include "console/ServiceState.h"
 #include "console/StateJson.h"
 #include "platform/net/UrlCache.h"
@@ -83,11 +84,15 @@ json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen) {
     json out = json::object();
     for (const char* key : {"strTitle", "url", "nTitlePos", "mbHome", "document", "mainDocument", "blankAnswer",
                             "historyLength", "scripts", "scriptResults", "loadRequests", "reloads", "share", "refreshTitle",
-                            "refreshing", "progress", "strRefreshpare", "mbChechWhenreturn", "mstrRunjsWhenreturn"})
+                            "refreshing", "progress", "strRefreshpare", "mbChechWhenreturn", "mstrRunjsWhenreturn",
+                            "picker", "editor", "downloadPanel", "location"})
         out[key] = nullptr;
     out["kind"] = screen->kind();
     const auto parts = PageParts::of(screen);
-    if (parts.page) addPageFields(out, *parts.page);
+    if (parts.page) {
+        addPageFields(out, *parts.page);
+        addPagePictureState(out, *parts.page);
+    }
     if (parts.launch) addLaunchFields(out, *parts.launch);
     const auto& item = screen->navigationItem();
     out["navigationTitle"] = optionalJson(item.title);

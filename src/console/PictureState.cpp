@@ -1,9 +1,11 @@
 #include "console/PictureState.h"
 
+#include "console/JsonValues.h"
 #include "platform/device/LocationService.h"
 #include "platform/media/CropEditor.h"
 #include "platform/media/PhotoAlbum.h"
 #include "platform/ui/Application.h"
+#include "web/ImageEditor.h"
 #include "web/LocationAnswer.h"
 #include "web/QLBWebViewController.h"
 
@@ -20,11 +22,6 @@ std::shared_ptr<ui::ViewController> visibleScreen() {
     return window ? window->visibleScreen() : nullptr;
 }
 
-json colourJson(const std::optional<ui::Colour>& colour) {
-    if (!colour) return nullptr;
-    return {colour->red * 255, colour->green * 255, colour->blue * 255, colour->alpha};
-}
-
 json pickerJson(const std::shared_ptr<media::ImagePicker>& picker) {
     if (!picker) return nullptr;
     json screens = json::array();
@@ -38,26 +35,34 @@ json pickerJson(const std::shared_ptr<media::ImagePicker>& picker) {
             {"leftItems", left}};
 }
 
-json editorJson(const std::shared_ptr<media::ImagePicker>& picker) {
+json editorJson(const std::shared_ptr<media::CropEditor>& editor) {
+    if (!editor) return nullptr;
+    const auto [width, height] = editor->outputSize();
+    const auto save = editor->isViewLoaded() ? std::dynamic_pointer_cast<ui::Button>(editor->view()->viewWithTag(1)) : nullptr;
+    json source = nullptr;
+    if (editor->sourceImage) source = {editor->sourceImage->width, editor->sourceImage->height};
+    return {{"cropSize", {editor->cropSize.width, editor->cropSize.height}},
+            {"outputWidth", editor->outputWidth},
+            {"outputSize", {width, height}},
+            {"source", source},
+            {"minimumScale", editor->minimumScale},
+            {"maximumScale", editor->maximumScale},
+            {"rotateEnabled", editor->rotateEnabled},
+            {"cropping", editor->cropping()},
+            {"saveTint", save && save->tintColour ? colourJson(*save->tintColour) : json(nullptr)}};
+}
+
+// The crop editor on the picker's stack, if any.
+std::shared_ptr<media::CropEditor> editorOn(const std::shared_ptr<media::ImagePicker>& picker) {
     if (!picker) return nullptr;
-    for (const auto& screen : picker->viewControllers()) {
-        const auto editor = std::dynamic_pointer_cast<media::CropEditor>(screen);
-        if (!editor) continue;
-        const auto [width, height] = editor->outputSize();
-        const auto save = editor->isViewLoaded() ? std::dynamic_pointer_cast<ui::Button>(editor->view()->viewWithTag(1)) : nullptr;
-        json source = nullptr;
-        if (editor->sourceImage) source = {editor->sourceImage->width, editor->sourceImage->height};
-        return {{"cropSize", {editor->cropSize.width, editor->cropSize.height}},
-                {"outputWidth", editor->outputWidth},
-                {"outputSize", {width, height}},
-                {"source", source},
-                {"minimumScale", editor->minimumScale},
-                {"maximumScale", editor->maximumScale},
-                {"rotateEnabled", editor->rotateEnabled},
-                {"cropping", editor->cropping()},
-                {"saveTint", save ? colourJson(save->tintColour) : json(nullptr)}};
-    }
+    for (const auto& screen : picker->viewControllers())
+        if (auto editor = std::dynamic_pointer_cast<media::CropEditor>(screen)) return editor;
     return nullptr;
+}
+
+json panelJson(const std::shared_ptr<ui::ProgressPanel>& panel) {
+    if (!panel) return nullptr;
+    return {{"shown", panel->shown()}, {"label", panel->labelText()}, {"labels", panel->labelHistory()}};
 }
 
 // The page the user looks at: the shown page, or the one that presented the picker.
@@ -69,9 +74,14 @@ std::shared_ptr<QLBWebViewController> shownPage() {
 
 json downloadPanelJson() {
     const auto page = shownPage();
-    const auto panel = page ? page->mDownloadPicHUD() : nullptr;
-    if (!panel) return nullptr;
-    return {{"shown", panel->shown()}, {"label", panel->labelText()}};
+    return panelJson(page ? page->mDownloadPicHUD() : nullptr);
+}
+
+json geocodesJson() {
+    json asked = json::array();
+    for (const auto& location : platform::device::ReverseGeocoder::askedLocations())
+        asked.push_back({{"latitude", location.coordinate.latitude}, {"longitude", location.coordinate.longitude}});
+    return asked;
 }
 
 }  // namespace
@@ -84,12 +94,21 @@ std::shared_ptr<media::ImagePicker> shownImagePicker() {
 void addPictureState(json& state) {
     const auto picker = shownImagePicker();
     state["picker"] = pickerJson(picker);
-    state["editor"] = editorJson(picker);
+    state["editor"] = editorJson(editorOn(picker));
     state["album"] = media::PhotoAlbum::current().contents();
     state["downloadPanel"] = downloadPanelJson();
     state["location"] = {{"done", gbLocationDone},
                          {"runningServices", platform::device::LocationService::runningCount()},
-                         {"pendingGeocodes", platform::device::ReverseGeocoder::pendingCount()}};
+                         {"pendingGeocodes", platform::device::ReverseGeocoder::pendingCount()},
+                         {"geocodes", geocodesJson()}};
+}
+
+void addPagePictureState(json& out, const QLBWebViewController& page) {
+    out["picker"] = pickerJson(page.picker_library_);
+    out["editor"] = editorJson(page.imageEditor);
+    out["downloadPanel"] = panelJson(page.mDownloadPicHUD());
+    const auto& service = page.locService;
+    out["location"] = {{"servicesMade", page.locServicesMade}, {"running", service && service->running()}};
 }
 
 }  // namespace console

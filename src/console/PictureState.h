@@ -7,6 +7,8 @@
 
 #include "platform/media/ImagePicker.h"
 
+class QLBWebViewController;
+
 namespace console {
 
 // The image picker presented over what the window shows, if any.
@@ -14,5 +16,8 @@ std::shared_ptr<platform::media::ImagePicker> shownImagePicker();
 
 // Adds "picker", "editor", "album", "downloadPanel" and "location" to the state.
 void addPictureState(nlohmann::json& state);
+// Adds a tab page's own "picker", "editor", "downloadPanel" and "location" to its
+// JSON, whether or not they are on screen.
+void addPagePictureState(nlohmann::json& out, const QLBWebViewController& page);
 
 }  // namespace console

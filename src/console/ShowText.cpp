@@ -1,5 +1,6 @@
 #include "console/ShowText.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "console/Printable.h"
@@ -116,11 +117,59 @@ void tabBar(std::ostream& out, const json& state) {
     out << "\n";
 }
 
+// An alert's buttons, each but a default one with its style: [OK] [Cancel (cancel)].
+std::string alertButtons(const json& alert) {
+    const json& titles = at(alert, "buttons");
+    const json& styles = at(alert, "buttonStyles");
+    json labels = json::array();
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const json& style = i < styles.size() ? styles[i] : json();
+        labels.push_back(plain(titles[i]) + (style.is_null() || style == "default" ? "" : " (" + plain(style) + ")"));
+    }
+    return buttons(labels);
+}
+
+// A number as a person writes it: 320, not 320.0.
+std::string number(const json& value) {
+    if (value.is_number_float()) {
+        const double x = value.get<double>();
+        if (x == static_cast<double>(static_cast<long long>(x)) && std::abs(x) < 1e15) return std::to_string(static_cast<long long>(x));
+    }
+    return plain(value);
+}
+
+std::string sizeText(const json& size) {
+    if (!size.is_array() || size.size() != 2) return "none";
+    return number(size[0]) + "x" + number(size[1]);
+}
+
+// The image picker and the crop editor over the page, and the page's download panel.
+void pictureLines(std::ostream& out, const json& state) {
+    const json& picker = at(state, "picker");
+    if (picker.is_object()) {
+        std::string screens;
+        for (const auto& screen : at(picker, "screens")) screens += (screens.empty() ? "" : " > ") + plain(screen);
+        out << "image picker: " << plain(at(picker, "source")) << ", editing " << (flag(picker, "allowsEditing") ? "on" : "off")
+            << ", screens " << screens << ", left items " << buttons(at(picker, "leftItems")) << "\n";
+    }
+    const json& editor = at(state, "editor");
+    if (editor.is_object()) {
+        const json& tint = at(editor, "saveTint");
+        out << "crop editor: crop " << sizeText(at(editor, "cropSize")) << " pt, output " << sizeText(at(editor, "outputSize"))
+            << " px, source " << sizeText(at(editor, "source")) << ", scale " << number(at(editor, "minimumScale")) << "-"
+            << number(at(editor, "maximumScale")) << ", rotation " << (flag(editor, "rotateEnabled") ? "on" : "off")
+            << ", save tint " << (tint.is_array() ? plain(tint) : "none") << (flag(editor, "cropping") ? ", cropping" : "")
+            << "\n";
+    }
+    const json& panel = at(state, "downloadPanel");
+    if (flag(panel, "shown")) out << "download panel: " << quoted(at(panel, "label")) << "\n";
+}
+
 void overlays(std::ostream& out, const json& state) {
     for (const auto& alert : at(state, "alerts"))
         out << "alert: " << quoted(at(alert, "title")) << " " << quoted(at(alert, "message")) << " "
             << (alert.contains("textField") ? "field " + quoted(at(alert, "textField")) + " " : "")
-            << buttons(at(alert, "buttons")) << "\n";
+            << alertButtons(alert) << "\n";
     const json& sheet = at(state, "shareSheet");
     if (sheet.is_object()) {
         json titles = json::array();
@@ -179,6 +228,7 @@ std::string showText(const json& state) {
     } else {
         out << "no page set is shown\n";
     }
+    pictureLines(out, state);
     tabBar(out, state);
     overlays(out, state);
     out << "pasteboard: " << quoted(at(state, "pasteboard")) << "\n";

@@ -8,13 +8,13 @@
 
 #include "console/PageAddress.h"
 #include "console/PictureState.h"
+#include "console/RecordState.h"
 #include "platform/core/Log.h"
 #include "platform/device/ReachabilityMonitor.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/social/ShareServiceClient.h"
 #include "platform/social/StatisticsClient.h"
 #include "platform/store/UserDefaults.h"
-#include "platform/ui/Alerts.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ShareSheet.h"
@@ -59,20 +59,6 @@ std::string rootName() {
     if (shownTabSet()) return "tabs";
     if (shownLaunchStack()) return "launch";
     return "none";
-}
-
-json alertsJson(const ui::Application& application) {
-    json alerts = json::array();
-    for (const auto& overlay : application.overlays()) {
-        if (const auto plain = std::dynamic_pointer_cast<ui::SystemAlert>(overlay))
-            alerts.push_back({{"title", plain->title()}, {"message", plain->message()}, {"buttons", plain->buttons()}});
-        else if (const auto handled = std::dynamic_pointer_cast<ui::HandlerAlert>(overlay)) {
-            json alert = {{"title", handled->title()}, {"message", handled->message()}, {"buttons", handled->buttons()}};
-            if (handled->textField()) alert["textField"] = *handled->textField();
-            alerts.push_back(std::move(alert));
-        }
-    }
-    return alerts;
 }
 
 json shareSheetJson(const ui::Application& application) {
@@ -189,7 +175,8 @@ json stateJson(const ConsoleFacts& facts) {
     state["statusBar"] = {{"hidden", bar.hidden}, {"animation", bar.lastAnimation}, {"networkActivity", bar.networkActivityIndicator}};
     state["userAgent"] = optionalJson(platform::store::UserDefaults::standard().stringForKey("UserAgent"));
     state["network"] = networkJson();
-    state["alerts"] = alertsJson(application);
+    addAlertState(state);
+    addEventState(state);
     state["shareSheet"] = shareSheetJson(application);
     state["photoBrowser"] = photoBrowserJson(application);
     state["pasteboard"] = optionalJson(ui::Pasteboard::general().string());

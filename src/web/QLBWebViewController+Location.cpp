@@ -11,6 +11,7 @@ void QLBWebViewController::GetLocationInfo() {
     if (gbLocationDone) return;
     // A service this page started earlier is replaced, and so stops.
     locService = device::LocationService::create();
+    ++locServicesMade;
     locService->setDelegate(self());
     locService->start();
 }

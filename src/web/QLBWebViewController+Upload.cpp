@@ -1,5 +1,6 @@
 // The picture upload: one JPEG in a multipart POST to the page's address, sent
 // synchronously; a successful answer is run as script in the page.
+#include "platform/core/EventRecord.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/net/UrlLoader.h"
@@ -13,11 +14,17 @@ namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
 
-// The answer's text, or none when the request fails, is refused or answers no 2xx UTF-8 text.
-std::optional<std::string> postPicture(const std::optional<std::string>& address, std::string body, double timeoutSeconds) {
+// How an upload ended: the answer's text, or none when the request fails, is
+// refused or answers no 2xx UTF-8 text; and the outcome in a few words.
+struct UploadEnd {
+    std::optional<std::string> answer;
+    std::string outcome;
+};
+
+UploadEnd postPicture(const std::optional<std::string>& address, std::string body, double timeoutSeconds) {
     const auto url = address ? net::Url::parse(*address) : std::nullopt;
     // Only web addresses are sent to; anything else fails like an unreachable one.
-    if (!url || !(url->hasScheme("http") || url->hasScheme("https"))) return std::nullopt;
+    if (!url || !(url->hasScheme("http") || url->hasScheme("https"))) return {std::nullopt, "failed: no web address"};
     net::UrlRequest request(*url);
     request.method = "POST";
     request.setHeader("Content-Type", web::uploadContentType());
@@ -32,18 +39,19 @@ std::optional<std::string> postPicture(const std::optional<std::string>& address
     auto result = net::UrlLoader::loadSync(request, options);
     if (!result.ok()) {
         platform::log("upload failed: " + std::to_string(result.errorCode));
-        return std::nullopt;
+        return {std::nullopt, "error " + std::to_string(result.errorCode)};
     }
     if (FilteredWebCache::blocks(result.response->url)) {
         platform::log("upload refused: " + result.response->url.host() + " is not in the domain list");
-        return std::nullopt;
+        return {std::nullopt, "refused: host not in the domain list"};
     }
     const int status = result.response->statusCode;
+    const std::string statusText = "status " + std::to_string(status);
     if (status < 200 || status >= 300 || !platform::isValidUtf8(result.data)) {
-        platform::log("upload answer not used: status " + std::to_string(status));
-        return std::nullopt;
+        platform::log("upload answer not used: " + statusText);
+        return {std::nullopt, statusText + ", answer not used"};
     }
-    return std::move(result.data);
+    return {std::move(result.data), statusText};
 }
 
 }  // namespace
@@ -54,7 +62,9 @@ void QLBWebViewController::imageUpload(platform::media::Picture picture) {
     picture.reset();
     std::string body = web::uploadBody(web::uploadFieldName(filetxt), jpeg.value_or(std::string()));
     jpeg.reset();
-    auto answer = postPicture(strBkUrl, std::move(body), uploadTimeoutSeconds);
+    platform::recordEvent("upload-sent", platform::describe(strBkUrl), self());
+    auto [answer, outcome] = postPicture(strBkUrl, std::move(body), uploadTimeoutSeconds);
+    platform::recordEvent("upload-ended", outcome, self());
     // The answer is script for the page that asked: it runs only while that page's trusted document shows.
     if (answer && !showsTrustedDocument()) {
         platform::log("upload answer dropped: the page is no longer trusted");

@@ -59,8 +59,10 @@ public:
     std::shared_ptr<ImageEditor> imageEditor;
     // The upload blocks the main thread at most this long.
     double uploadTimeoutSeconds = 30;
-    // The location service of this page's latest location request.
+    // The location service of this page's latest location request, and how
+    // many services the page has made (the driver reads it).
     std::shared_ptr<platform::device::LocationService> locService;
+    std::size_t locServicesMade = 0;
 
     // Resets the share information and loads `url` as it stands.
     void refreshPage() override;

@@ -28,6 +28,11 @@ std::deque<PendingGeocode>& pendingGeocodes() {
     return pending;
 }
 
+std::deque<Location>& askedLocationsKept() {
+    static std::deque<Location> asked;
+    return asked;
+}
+
 void forget(const LocationService* service) {
     std::erase_if(runningServices(), [service](const std::weak_ptr<LocationService>& weak) {
         auto locked = weak.lock();
@@ -79,7 +84,7 @@ std::size_t LocationService::runningCount() {
 
 void LocationService::reset() {
     runningServices().clear();
-    pendingGeocodes().clear();
+    ReverseGeocoder::reset();
 }
 
 void ReverseGeocoder::reverseGeocodeLocation(const Location& location, Completion completion) {
@@ -89,6 +94,9 @@ void ReverseGeocoder::reverseGeocodeLocation(const Location& location, Completio
         platform::log("geocoder: oldest request dropped");
     }
     pending.push_back({location, std::move(completion)});
+    auto& asked = askedLocationsKept();
+    if (asked.size() == kKeptAskedLocations) asked.pop_front();
+    asked.push_back(location);
 }
 
 bool ReverseGeocoder::answer(std::vector<Placemark> placemarks, std::optional<GeocodeError> error) {
@@ -108,6 +116,13 @@ std::vector<Location> ReverseGeocoder::pendingLocations() {
     return locations;
 }
 
-void ReverseGeocoder::reset() { pendingGeocodes().clear(); }
+std::vector<Location> ReverseGeocoder::askedLocations() {
+    return {askedLocationsKept().begin(), askedLocationsKept().end()};
+}
+
+void ReverseGeocoder::reset() {
+    pendingGeocodes().clear();
+    askedLocationsKept().clear();
+}
 
 }  // namespace platform::device

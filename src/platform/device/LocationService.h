@@ -86,6 +86,10 @@ public:
     static std::size_t pendingCount();
     // The locations asked about, oldest first.
     static std::vector<Location> pendingLocations();
+    // Every location asked about since the start, answered or not, oldest
+    // first: the last kKeptAskedLocations.
+    static constexpr std::size_t kKeptAskedLocations = 64;
+    static std::vector<Location> askedLocations();
     static void reset();
 };
 

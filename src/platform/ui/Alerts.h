@@ -19,6 +19,9 @@ public:
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
     std::vector<std::string> buttons() const { return {cancelButton_}; }
+    std::optional<AlertRecord> alertRecord() const override {
+        return AlertRecord{title_, message_, {{cancelButton_, AlertButtonKind::Cancel}}, std::nullopt, std::nullopt};
+    }
 
     static void show(std::string title, std::string message, std::string cancelButton) {
         Application::shared().present(std::make_shared<SystemAlert>(std::move(title), std::move(message), std::move(cancelButton)));
@@ -27,23 +30,6 @@ public:
 private:
     std::string title_, message_, cancelButton_;
 };
-
-// The platform's own look of a handler alert, which an app may change per alert
-// (and, for the shadow and background, for the whole kind).
-struct AlertAppearance {
-    double shadowRadius = 0;
-    Colour background{0.95, 0.95, 0.95, 1};
-    Colour titleColour{0.13, 0.13, 0.13, 1};
-    double titleFontSize = 17;
-    Colour messageColour{0.13, 0.13, 0.13, 1};
-    double messageFontSize = 13;
-    double buttonFontSize = 17;
-    double cornerRadius = 6;
-    int transitionStyle = 0;
-};
-
-// How a button of a handler alert is drawn.
-enum class AlertButtonKind { Default = 0, Destructive = 1, Cancel = 2 };
 
 class HandlerAlert : public Overlay, public std::enable_shared_from_this<HandlerAlert> {
 public:
@@ -74,6 +60,11 @@ public:
         std::vector<std::string> titles;
         for (const auto& b : buttons_) titles.push_back(b.title);
         return titles;
+    }
+    std::optional<AlertRecord> alertRecord() const override {
+        AlertRecord record{title_, message_, {}, appearance_, textField_};
+        for (const auto& b : buttons_) record.buttons.push_back({b.title, b.kind});
+        return record;
     }
     // A text field the user types into above the buttons (none unless added).
     void addTextField(std::string text) { textField_ = std::move(text); }

@@ -1,6 +1,7 @@
 #pragma once
 // The process's application object: key window, delegate, status bar, icon
 // badge, and the overlays (alerts, sheets, browsers) now on screen.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/AlertLook.h"
 #include "platform/ui/UserNotifications.h"
 #include "platform/ui/Window.h"
 
@@ -60,6 +62,8 @@ class Overlay {
 public:
     virtual ~Overlay() = default;
     virtual std::string kind() const = 0;
+    // What an alert shows (texts, buttons, look); none for other overlays.
+    virtual std::optional<AlertRecord> alertRecord() const { return std::nullopt; }
 };
 
 class Application {
@@ -118,9 +122,13 @@ public:
     unsigned enabledRemoteNotificationTypes() const { return remoteNotificationTypes_; }
     void setEnabledRemoteNotificationTypes(unsigned types) { remoteNotificationTypes_ = types; }
 
-    void present(std::shared_ptr<Overlay> overlay) { overlays_.push_back(std::move(overlay)); }
+    void present(std::shared_ptr<Overlay> overlay);
     void dismiss(const Overlay* overlay);
     const std::vector<std::shared_ptr<Overlay>>& overlays() const { return overlays_; }
+    // Every alert presented, in order, as it was at that moment: the last
+    // kKeptAlerts, their title and message cut like log lines.
+    static constexpr std::size_t kKeptAlerts = 64;
+    const std::deque<AlertRecord>& shownAlerts() const { return shownAlerts_; }
     template <class T>
     std::shared_ptr<T> topOverlay() const {
         for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
@@ -140,6 +148,7 @@ private:
     unsigned userNotificationTypes_ = 0;
     unsigned remoteNotificationTypes_ = 0;
     std::vector<std::shared_ptr<Overlay>> overlays_;
+    std::deque<AlertRecord> shownAlerts_;
 };
 
 }  // namespace platform::ui

@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/core/EventRecord.h"
+#include "platform/core/Log.h"
 #include "platform/core/ProcessWide.h"
 
 namespace platform::ui {
@@ -34,6 +36,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     screen->willBePresented(animated);
     presented_ = screen;
     screen->presenting_ = weak_from_this();
+    recordEvent("presented", screen->kind(), weak_from_this());
     hierarchyChanged();
     if (completion) RunLoop::main().post(std::move(completion));
 }
@@ -41,6 +44,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 void ViewController::dismissViewController(bool, std::function<void()> completion) {
     auto presenter = presented_ ? shared_from_this() : presentingViewController();
     if (!presenter || !presenter->presented_) return;
+    recordEvent("dismissed", presenter->presented_->kind(), presenter);
     presenter->presented_->presenting_.reset();
     presenter->presented_.reset();
     presenter->hierarchyChanged();
@@ -74,6 +78,8 @@ void NavigationController::push(const std::shared_ptr<ViewController>& screen, b
     adopt(screen);
     stack_.push_back(screen);
     lastAnimated_ = animated;
+    // Pushes onto a presented stack (the image picker's) show over the presenter.
+    if (const auto presenter = presentingViewController()) recordEvent("pushed", screen->kind(), presenter);
     willShowViewController(screen, animated);
     hierarchyChanged();
 }
@@ -237,6 +243,19 @@ SharedInstance<Application>& instance() {
 Application& Application::shared() { return *instance().get(); }
 
 void Application::reset() { instance().reset(); }
+
+void Application::present(std::shared_ptr<Overlay> overlay) {
+    if (auto record = overlay ? overlay->alertRecord() : std::nullopt) {
+        // Texts may come from pages: the record keeps a bounded part of them.
+        record->title = boundedLine({record->title});
+        record->message = boundedLine({record->message});
+        if (record->textField) record->textField = boundedLine({*record->textField});
+        for (auto& button : record->buttons) button.title = boundedLine({button.title});
+        if (shownAlerts_.size() == kKeptAlerts) shownAlerts_.pop_front();
+        shownAlerts_.push_back(std::move(*record));
+    }
+    overlays_.push_back(std::move(overlay));
+}
 
 void Application::dismiss(const Overlay* overlay) {
     std::erase_if(overlays_, [overlay](const std::shared_ptr<Overlay>& o) { return o.get() == overlay; });

@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/core/EventRecord.h"
 #include "platform/core/ProcessWide.h"
 #include "platform/web/DeterministicEngine.h"
 
@@ -59,6 +60,7 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
     // Scripts the page runs meanwhile may push this record out of those kept.
     const std::size_t evaluation = droppedScripts_ + results_.size() - 1;
     auto hold = shared_from_this();
+    recordEvent("script", script, hold);
     if (const auto observer = scriptObserver_) observer(script);
     std::string result = engine_->evaluateScript(script);
     if (evaluation >= droppedScripts_) results_[evaluation - droppedScripts_] = result;

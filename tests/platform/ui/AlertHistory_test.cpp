@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/ui/Alerts.h"
+
+namespace platform::ui {
+namespace {
+
+class AlertHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { Application::reset(); }
+    void TearDown() override { Application::reset(); }
+};
+
+TEST_F(AlertHistoryTest, KeepsEachAlertAsShownWhileLaterChangesAndClosingLeaveItAlone) {
+    Application::shared().setAlertKindLook({20, {1, 1, 1, 1}});
+    auto alert = std::make_shared<HandlerAlert>("title", "message");
+    alert->appearance().cornerRadius = 10;
+    alert->addButton("later", AlertButtonKind::Cancel, [] {});
+    alert->show();
+    alert->appearance().cornerRadius = 99;  // after it was shown
+    SystemAlert::show("", "copied", "OK");
+    ASSERT_TRUE(pressAlertButton(0));
+
+    const auto& shown = Application::shared().shownAlerts();
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_TRUE(shown[0].look);
+    EXPECT_EQ(shown[0].look->cornerRadius, 10);
+    EXPECT_EQ(shown[0].look->shadowRadius, 20);                 // the kind's look
+    EXPECT_EQ(shown[0].look->titleFontSize, AlertAppearance{}.titleFontSize);  // the platform's own
+    ASSERT_EQ(shown[0].buttons.size(), 1u);
+    EXPECT_EQ(shown[0].buttons[0].kind, AlertButtonKind::Cancel);
+    EXPECT_FALSE(shown[1].look);
+    EXPECT_EQ(shown[1].message, "copied");
+}
+
+TEST_F(AlertHistoryTest, KeepsTheNewestAlertsWithTheirTextsCut) {
+    const std::string huge(1 << 16, 'x');
+    for (std::size_t i = 0; i < Application::kKeptAlerts + 3; ++i) SystemAlert::show(std::to_string(i), huge, huge);
+    const auto& shown = Application::shared().shownAlerts();
+    ASSERT_EQ(shown.size(), Application::kKeptAlerts);
+    EXPECT_EQ(shown.front().title, "3");
+    EXPECT_LT(shown.front().message.size(), Log::kMaxLineBytes + 64);
+    EXPECT_LT(shown.front().buttons[0].title.size(), Log::kMaxLineBytes + 64);
+    // What is on screen is not cut.
+    EXPECT_EQ(Application::shared().topOverlay<SystemAlert>()->message().size(), huge.size());
+}
+
+}  // namespace
+}  // namespace platform::ui
