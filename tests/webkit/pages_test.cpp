@@ -40,6 +40,22 @@ TEST_F(WebKitPagesTest, ALoadTheClientReplacesIsNoLoggedFailure) {
     EXPECT_FALSE(showsOfflinePage(*home));
 }
 
+TEST_F(WebKitPagesTest, TheShownPageRunsVisibleAndAPageOfAnotherTabHidden) {
+    homePage("window.frameCount = 0;"
+             "(function count() { frameCount++; requestAnimationFrame(count); })();");
+    auto home = launchHome();
+    const auto state = [&] { return home->webView()->stringByEvaluatingJavaScript("document.visibilityState"); };
+    const auto frames = [&] { return std::stoi("0" + home->webView()->stringByEvaluatingJavaScript("frameCount")); };
+    EXPECT_TRUE(waitFor([&] { return state() == "visible"; }));
+    // Animation frames run only for a page on screen.
+    EXPECT_TRUE(waitFor([&] { return frames() > 1; }));
+
+    delegate()->tabBarController->tapTab(0);
+    EXPECT_TRUE(waitFor([&] { return state() == "hidden"; }));
+    delegate()->tabBarController->tapTab(2);
+    EXPECT_TRUE(waitFor([&] { return shows(*home, "/home/index.html") && state() == "visible"; }));
+}
+
 TEST_F(WebKitPagesTest, PageScriptCopiesTextToThePasteboardThroughTheBridge) {
     homePage("onload = function() { location.href = 'qlbcallback://copytxt?txt=' + encodeURIComponent('商品 & \"more\"'); };");
     launchHome();

@@ -52,8 +52,12 @@ void ViewController::dismissViewController(bool, std::function<void()> completio
 }
 
 void ViewController::appear() {
-    view();
+    view()->setShownOnScreen(true);
     viewDidAppear(false);
+}
+
+void ViewController::disappear() {
+    if (view_) view_->setShownOnScreen(false);
 }
 
 void ViewController::hierarchyChanged() {
@@ -223,7 +227,9 @@ void Window::refreshAppearance() {
         if (!self) return;
         self->appearancePending_ = false;
         auto screen = self->visibleScreen();
-        if (!screen || screen == self->appeared_.lock()) return;
+        const auto previous = self->appeared_.lock();
+        if (!screen || screen == previous) return;
+        if (previous) previous->disappear();
         self->appeared_ = screen;
         self->settling_ = self->changes_;
         screen->appear();

@@ -25,6 +25,11 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
     return nullptr;
 }
 
+void View::setShownOnScreen(bool shown) {
+    shownOnScreenChanged(shown);
+    for (const auto& sub : subviews_) sub->setShownOnScreen(shown);
+}
+
 std::shared_ptr<BarButtonItem> makeImageBarItem(std::string image, Rect frame, std::function<void()> action) {
     auto button = std::make_shared<Button>(frame);
     button->setBackgroundImage(std::move(image));

@@ -40,6 +40,13 @@ public:
     // This view or the first descendant (depth first) with the tag.
     std::shared_ptr<View> viewWithTag(int tag);
 
+    // The screen holding this view became the one shown, or stopped being it; every
+    // subview is told too.
+    void setShownOnScreen(bool shown);
+
+protected:
+    virtual void shownOnScreenChanged(bool /*shown*/) {}
+
 private:
     Rect frame_;
     int tag_ = 0;

@@ -53,6 +53,8 @@ public:
     // Called by containers and the window; also the screen on top of a container.
     virtual std::shared_ptr<ViewController> visibleLeaf() { return shared_from_this(); }
     void appear();
+    // Another screen is now shown in place of this one.
+    void disappear();
 
 protected:
     virtual std::shared_ptr<View> loadView() { return std::make_shared<View>(); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/device/Geometry.h"
 #include "platform/net/UrlRequest.h"
 
 namespace platform::web {
@@ -60,6 +61,8 @@ public:
     virtual std::optional<std::string> documentUrl() const = 0;
     virtual std::string documentBody() const = 0;
     virtual std::size_t historyLength() const = 0;
+    // Whether the page is on screen, in `frame`; a page off screen may run as hidden.
+    virtual void setShown(bool /*shown*/, Rect /*frame*/) {}
 
     // Driver face: plays the page. An engine that runs real pages lets its
     // pages do this themselves and may refuse (false) what it cannot play.

@@ -83,6 +83,7 @@ public:
 private:
     explicit WebView(Rect frame);
 
+    void shownOnScreenChanged(bool shown) override { engine_->setShown(shown, frame()); }
     std::shared_ptr<const void> retain() override { return shared_from_this(); }
     bool decidePolicy(const net::UrlRequest& request, NavigationType type, bool mainFrame) override;
     void loadStarted() override;

@@ -153,6 +153,8 @@ WebKitEngine::WebKitEngine(WebEngineClient& client) : client_(client) {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.context(), "network-session",
                                          runtime.session(), nullptr));
     g_object_ref_sink(view_);
+    window_ = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window_), GTK_WIDGET(view_));
     g_signal_connect(view_, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer self) -> gboolean {
@@ -203,7 +205,18 @@ WebKitEngine::~WebKitEngine() {
     g_signal_handlers_disconnect_by_data(view_, this);
     endCountedLoad();
     webkit_web_view_stop_loading(view_);
+    gtk_window_destroy(GTK_WINDOW(window_));
     g_object_unref(view_);
+}
+
+void WebKitEngine::setShown(bool shown, Rect frame) {
+    if (!shown) {
+        gtk_widget_set_visible(window_, FALSE);
+        return;
+    }
+    if (frame.w >= 1 && frame.h >= 1)
+        gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(frame.w), static_cast<int>(frame.h));
+    gtk_window_present(GTK_WINDOW(window_));
 }
 
 template <typename Work>

@@ -10,6 +10,7 @@
 
 #include "platform/web/WebEngine.h"
 
+struct _GtkWidget;
 struct _WebKitWebView;
 struct _WebKitPolicyDecision;
 struct _WebKitNavigationAction;
@@ -38,6 +39,9 @@ public:
     // Only the filter's answer is known here: its one blank byte.
     std::string documentBody() const override { return blankAnswerShown_ ? " " : ""; }
     std::size_t historyLength() const override;
+    // Shown, the page's window is mapped: the page is visible, its animation frames
+    // and timers run at full rate. Off screen, WebKit runs it as hidden.
+    void setShown(bool shown, Rect frame) override;
 
     // The page plays itself: the driver may only load an address as the page would.
     bool navigate(const net::Url& url, NavigationType type) override;
@@ -98,6 +102,7 @@ private:
 
     WebEngineClient& client_;
     _WebKitWebView* view_ = nullptr;
+    _GtkWidget* window_ = nullptr;  // the page's own window, mapped while the page is shown
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     bool loading_ = false;
     bool countedLoad_ = false;   // the run loop counts this load as background work
