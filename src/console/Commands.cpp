@@ -46,6 +46,7 @@ Commands::Commands(std::ostream& out, ConsoleFacts& facts) : out_(out), facts_(f
     addOverlayCommands();
     addWorldCommands();
     addServiceCommands();
+    addQQCommands();
     addPictureCommands();
     addLifeCycleCommands();
     addConsoleCommands();

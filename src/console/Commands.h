@@ -57,6 +57,7 @@ private:
     void addOverlayCommands();
     void addWorldCommands();
     void addServiceCommands();
+    void addQQCommands();
     void addPictureCommands();
     void addLifeCycleCommands();
     void addConsoleCommands();

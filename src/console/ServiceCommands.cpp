@@ -64,13 +64,6 @@ void Commands::addServiceCommands() {
             application.setEnabledRemoteNotificationTypes(static_cast<unsigned>(*remote));
             return std::nullopt;
         });
-    // Nothing in the client starts a QQ log-in; this plays the caller, so the
-    // commands below have a log-in to answer.
-    add("qq-start", "", "start a QQ log-in of the shared user object (its outcome shows under qq in state)", 0, 0,
-        [](const CommandArgs&) -> CommandResult {
-            TVKUser::sharedUser()->loginQQWithCompletionHandler({});
-            return std::nullopt;
-        });
     add("qq-login", "ok TOKEN OPENID SECONDS | cancel | fail | no-network",
         "the QQ log-in under way ends: finished with a session expiring SECONDS from now, cancelled, failed, no network",
         1, 4, [](const CommandArgs& args) -> CommandResult {

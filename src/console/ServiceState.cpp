@@ -1,6 +1,7 @@
 #include "console/ServiceState.h"
 
 #include "console/JsonValues.h"
+#include "console/SettingsState.h"
 #include "platform/social/QQClients.h"
 #include "platform/store/Keychain.h"
 #include "platform/store/UserDefaults.h"
@@ -71,8 +72,10 @@ void addScreenPanels(json& out, const std::shared_ptr<platform::ui::ViewControll
     const auto settings = std::dynamic_pointer_cast<SettingsViewController>(screen);
     if (!settings) {
         out["labels"] = nullptr;
+        out["settings"] = nullptr;
         return;
     }
+    out["settings"] = settingsScreenJson(*settings);
     const auto text = [](const std::weak_ptr<platform::ui::Label>& outlet) {
         const auto label = outlet.lock();
         return label ? json(label->text()) : json(nullptr);

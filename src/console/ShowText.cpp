@@ -83,9 +83,36 @@ std::string documentText(const json& page) {
     return text;
 }
 
+// The settings screen's rows with the labels they carry, and the panels shown over it.
+void settingsLines(std::ostream& out, const json& page) {
+    const json& settings = at(page, "settings");
+    if (!settings.is_object()) {
+        out << "  view not built yet\n";
+        return;
+    }
+    const json& rows = at(settings, "rows");
+    const json& selected = at(settings, "selectedRow");
+    for (std::size_t section = 0; section < rows.size(); ++section)
+        for (std::size_t row = 0; row < rows[section].size(); ++row) {
+            const json& cell = rows[section][row];
+            out << "  row " << section << "." << row << ": " << plain(at(cell, "text"));
+            if (!at(cell, "label").is_null()) out << "  " << quoted(at(cell, "label"));
+            if (selected == json::array({section, row})) out << "  (selected)";
+            out << "\n";
+        }
+    for (const auto& panel : at(settings, "panels"))
+        if (flag(panel, "shown")) out << "  panel: " << quoted(at(panel, "label")) << " (" << plain(at(panel, "mode")) << ")\n";
+}
+
+// The QQ log-in's status panels on the window, topmost last.
+void windowPanelLines(std::ostream& out, const json& state) {
+    for (const auto& label : at(at(state, "qq"), "windowPanels")) out << "status panel: " << quoted(label) << "\n";
+}
+
 void pageLines(std::ostream& out, const json& page, const std::string& where) {
     const std::string kind = plain(at(page, "kind"));
     out << "page: " << where << ", " << kind << " " << quoted(at(page, "strTitle")) << "\n";
+    if (kind == "settings") settingsLines(out, page);
     if (kind != "page" && kind != "launch") return;  // other screens have no web view
     out << "  address:  " << plain(at(page, "url")) << "\n";
     out << "  document: " << documentText(page) << "\n";
@@ -231,6 +258,7 @@ std::string showText(const json& state) {
     pictureLines(out, state);
     tabBar(out, state);
     overlays(out, state);
+    windowPanelLines(out, state);
     out << "pasteboard: " << quoted(at(state, "pasteboard")) << "\n";
     logTail(out, state);
     otherTabs(out, state);

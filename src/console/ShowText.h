@@ -1,7 +1,7 @@
 #pragma once
 // The screen as a person sees it, from the state: status bar, navigation bar,
 // the page on top (address, document, progress, refresh), the tab bar, what
-// lies over the page (alerts, share sheet, photo browser), the pasteboard, the
+// lies over the page (alerts, share sheet, photo browser, status panels), the pasteboard, the
 // last log lines, then the other tabs one line each. Text from pages is escaped.
 #include <string>
 

@@ -3,6 +3,8 @@
 
 #include "console/LifeCycleState.h"
 
+#include "console/ClientRecords.h"
+
 #include "console/JsonValues.h"
 #include "console/ServiceState.h"
 
@@ -185,8 +187,10 @@ json stateJson(const ConsoleFacts& facts) {
     state["statistics"] = statisticsJson();
     state["sharedShareInfo"] = shareJson(info.strShareImg, info.strShareText, info.strShareLink, info.strShareTitle);
     addServiceState(state);
+    facts.qq->addTo(state["qq"]);
     addLifeCycleState(state);
     addPictureState(state);
+    addClientRecords(state);
     state["log"] = platform::Log::shared().lines();
     const auto& loop = platform::RunLoop::main();
     state["clock"] = loop.now() - facts.clockOrigin;

@@ -2,10 +2,12 @@
 // The state of the client as one JSON object: the page sets and their pages,
 // bars, overlays, pasteboard, outside clients, log and clock. Reading it
 // changes nothing (no view is built, no outside client is asked).
+#include <memory>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "console/QQRecord.h"
 #include "platform/ui/ViewController.h"
 
 namespace console {
@@ -17,6 +19,8 @@ struct ConsoleFacts {
     std::optional<double> startupMs;
     // The run loop's clock reading when the client started; "clock" counts from it.
     double clockOrigin = 0;
+    // The QQ commands' calls and the completions of the log-ins they start.
+    std::shared_ptr<QQRecord> qq = std::make_shared<QQRecord>();
 };
 
 nlohmann::json pageJson(const std::shared_ptr<platform::ui::ViewController>& screen);

@@ -132,6 +132,12 @@ std::size_t DiskCache::usage() {
     return index_.usage();
 }
 
+std::size_t DiskCache::count() {
+    std::unique_lock lock(mutex_);
+    waitUntilOpened(lock);
+    return index_.size();
+}
+
 bool DiskCache::usable() {
     std::unique_lock lock(mutex_);
     waitUntilOpened(lock);

@@ -50,6 +50,7 @@ public:
     void flush();
 
     std::size_t usage();
+    std::size_t count();
     // False once the store was dropped (or could not be opened).
     bool usable();
     // Any thread, no lock: false only when the key is surely not held. Until the file's

@@ -42,6 +42,7 @@ public:
     bool contains(const std::string& key) const { return slots_.contains(key); }
 
     std::size_t usage() const { return usage_; }
+    std::size_t count() const { return slots_.size(); }
     std::size_t capacity() const { return capacity_; }
 
 private:

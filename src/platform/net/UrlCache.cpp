@@ -126,6 +126,13 @@ std::size_t UrlCache::currentMemoryUsage() const {
 
 std::size_t UrlCache::currentDiskUsage() const { return disk_ ? disk_->usage() : 0; }
 
+std::size_t UrlCache::memoryAnswerCount() const {
+    std::shared_lock lock(mutex_);
+    return memory_.count();
+}
+
+std::size_t UrlCache::diskAnswerCount() const { return disk_ ? disk_->count() : 0; }
+
 void UrlCache::setClock(WallClock clock) {
     std::lock_guard lock(mutex_);
     clock_ = std::move(clock);

@@ -55,6 +55,9 @@ public:
 
     std::size_t currentMemoryUsage() const;
     std::size_t currentDiskUsage() const;
+    // How many answers each part holds (the disk part's count includes answers still on their way to the file).
+    std::size_t memoryAnswerCount() const;
+    std::size_t diskAnswerCount() const;
     std::size_t memoryCapacity() const { return memoryCapacity_; }
     std::size_t diskCapacity() const { return diskCapacity_; }
 

@@ -33,11 +33,15 @@ struct PushRecord {
     std::optional<std::string> account;
     std::vector<RegisteredDevice> devices;
     std::vector<ui::NotificationPayload> notifications;
+    // The app's calls in order, by name ("start", "setReRegistration", "isUnregistered",
+    // "handleLaunching", "setAccount", "registerDevice", "handleReceiveNotification").
+    std::vector<std::string> calls;
 };
 
 class PushClient {
 public:
     static constexpr std::size_t kKeptHistory = 32;
+    static constexpr std::size_t kKeptCalls = 64;
 
     static PushClient& shared();
     static void reset();
@@ -61,6 +65,7 @@ private:
     PushRecord record_;
     BoundedQueue<RegisteredDevice> devices_{kKeptHistory};
     BoundedQueue<ui::NotificationPayload> notifications_{kKeptHistory};
+    mutable BoundedQueue<std::string> calls_{kKeptCalls};
 };
 
 }  // namespace platform::social

@@ -29,13 +29,14 @@ void QQMessageClient::reset() { gMessageClient.reset(); }
 
 bool QQMessageClient::handleOpenUrl(const std::string& url, std::weak_ptr<QQMessageDelegate> delegate) {
     const auto target = delegate.lock();
+    const std::string told = !target ? "" : carries(url, "request") ? "request" : carries(url, "online") ? "online" : "response";
     {
         std::lock_guard lock(mutex_);
-        keep(handed_, HandedUrl{url, target != nullptr});
+        keep(handed_, HandedUrl{url, target != nullptr, told});
     }
     if (!target) return true;
-    if (carries(url, "request")) target->onQQRequest({url});
-    else if (carries(url, "online")) target->onQQOnlineState({{"url", url}});
+    if (told == "request") target->onQQRequest({url});
+    else if (told == "online") target->onQQOnlineState({{"url", url}});
     else target->onQQResponse({url});
     return true;
 }
@@ -70,13 +71,13 @@ void QQSessionClient::reset() { gLatestSession.set({}); }
 
 bool QQSessionClient::canHandleOpenUrl(const std::string& url) {
     std::lock_guard lock(mutex_);
-    keep(asked_, url);
+    keep(asked_, AnsweredUrl{url, canHandle_});
     return canHandle_;
 }
 
 bool QQSessionClient::handleOpenUrl(const std::string& url) {
     std::lock_guard lock(mutex_);
-    keep(handled_, url);
+    keep(handled_, AnsweredUrl{url, handleAnswer_});
     return handleAnswer_;
 }
 
@@ -90,12 +91,24 @@ void QQSessionClient::setHandleAnswer(bool answer) {
     handleAnswer_ = answer;
 }
 
-std::vector<std::string> QQSessionClient::askedUrls() const {
+namespace {
+std::vector<std::string> urlsOf(const std::vector<QQSessionClient::AnsweredUrl>& calls) {
+    std::vector<std::string> urls;
+    for (const auto& call : calls) urls.push_back(call.url);
+    return urls;
+}
+}  // namespace
+
+std::vector<std::string> QQSessionClient::askedUrls() const { return urlsOf(canHandleCalls()); }
+
+std::vector<std::string> QQSessionClient::handledUrls() const { return urlsOf(handleCalls()); }
+
+std::vector<QQSessionClient::AnsweredUrl> QQSessionClient::canHandleCalls() const {
     std::lock_guard lock(mutex_);
     return asked_;
 }
 
-std::vector<std::string> QQSessionClient::handledUrls() const {
+std::vector<QQSessionClient::AnsweredUrl> QQSessionClient::handleCalls() const {
     std::lock_guard lock(mutex_);
     return handled_;
 }

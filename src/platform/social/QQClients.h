@@ -58,6 +58,8 @@ public:
     struct HandedUrl {
         std::string url;
         bool withDelegate = false;
+        // What the delegate was told: "request", "response" or "online"; "" without a delegate.
+        std::string told;
     };
     std::vector<HandedUrl> handedUrls() const;
     std::vector<QQLinkMessage> sentToQZone() const;
@@ -123,6 +125,13 @@ public:
     void setHandleAnswer(bool answer);
     std::vector<std::string> askedUrls() const;
     std::vector<std::string> handledUrls() const;
+    // The same with what each call answered, the last 64, oldest first.
+    struct AnsweredUrl {
+        std::string url;
+        bool answer = false;
+    };
+    std::vector<AnsweredUrl> canHandleCalls() const;
+    std::vector<AnsweredUrl> handleCalls() const;
 
     // Driver face: the QQ app and servers. Each tells the delegate on the calling
     // (main) thread; false when there is nothing to answer.
@@ -149,8 +158,8 @@ private:
     mutable std::mutex mutex_;
     bool canHandle_ = true;
     bool handleAnswer_ = true;
-    std::vector<std::string> asked_;
-    std::vector<std::string> handled_;
+    std::vector<AnsweredUrl> asked_;
+    std::vector<AnsweredUrl> handled_;
     std::optional<std::string> accessToken_;
     std::optional<std::string> openId_;
     std::optional<double> expirationDate_;

@@ -77,10 +77,14 @@ void ShareServiceClient::connectQZone(std::string appId, std::string_view appKey
         QQConnection{std::move(appId), SecretMark::of(appKey), std::move(messageClient), std::move(sessionClient)};
 }
 
-bool ShareServiceClient::handleOpenUrl(const std::string& url, const std::optional<std::string>& /*source*/) {
+bool ShareServiceClient::handleOpenUrl(const std::string& url, const std::optional<std::string>& source) {
     std::lock_guard lock(mutex_);
-    openedUrls_.push(url);
-    const std::string scheme = urlScheme(url);
+    const bool answer = isConnectedScheme(urlScheme(url));
+    receivedUrls_.push({url, source, answer});
+    return answer;
+}
+
+bool ShareServiceClient::isConnectedScheme(const std::string& scheme) const {
     if (scheme.empty()) return false;
     for (const auto& connection : registration_.weChat)
         if (connection.appId == scheme) return true;
@@ -177,7 +181,14 @@ std::vector<int> ShareServiceClient::cancelledAuths() const {
 
 std::vector<std::string> ShareServiceClient::openedUrls() const {
     std::lock_guard lock(mutex_);
-    return {openedUrls_.items().begin(), openedUrls_.items().end()};
+    std::vector<std::string> urls;
+    for (const auto& received : receivedUrls_.items()) urls.push_back(received.url);
+    return urls;
+}
+
+std::vector<ReceivedUrl> ShareServiceClient::receivedUrls() const {
+    std::lock_guard lock(mutex_);
+    return {receivedUrls_.items().begin(), receivedUrls_.items().end()};
 }
 
 std::size_t ShareServiceClient::pendingShareCount() const {

@@ -43,6 +43,13 @@ struct ShareRegistration {
     std::optional<QQConnection> qZone;
 };
 
+// A returning URL as it reached the client, with its answer.
+struct ReceivedUrl {
+    std::string url;
+    std::optional<std::string> sourceApplication;
+    bool answer = false;
+};
+
 // A share as it reached the client.
 struct HandedShare {
     int target = 0;
@@ -93,6 +100,7 @@ public:
     std::vector<int> userInfoRequests() const;
     std::vector<int> cancelledAuths() const;
     std::vector<std::string> openedUrls() const;
+    std::vector<ReceivedUrl> receivedUrls() const;  // the last kKeptHistory, oldest first
     std::size_t pendingShareCount() const;
     std::size_t pendingLoginCount() const;
     // Answer the oldest pending share / log-in; false when none is pending.
@@ -112,13 +120,15 @@ private:
     };
 
     bool weChatMissing() const;
+    // The caller holds mutex_.
+    bool isConnectedScheme(const std::string& scheme) const;
 
     mutable std::mutex mutex_;
     ShareRegistration registration_;
     BoundedQueue<HandedShare> handed_{kKeptHistory};
     BoundedQueue<int> userInfoRequests_{kKeptHistory};
     BoundedQueue<int> cancelledAuths_{kKeptHistory};
-    BoundedQueue<std::string> openedUrls_{kKeptHistory};
+    BoundedQueue<ReceivedUrl> receivedUrls_{kKeptHistory};
     BoundedQueue<PendingShare> pendingShares_{kMaxPending};
     BoundedQueue<PendingLogin> pendingLogins_{kMaxPending};
 };

@@ -54,10 +54,18 @@ bool Application::openReturningUrl(const std::string& url, const std::optional<s
 
 void Application::openURL(std::string address) { keepBounded(openedUrls_, std::move(address), kMaxOpenedUrls); }
 
+void Application::recordRegistration(RemoteRegistrationCall call) {
+    std::lock_guard lock(registrationMutex_);
+    keepBounded(registrationCalls_, std::move(call), kMaxRegistrationCalls);
+}
+
+std::vector<RemoteRegistrationCall> Application::registrationCalls() const {
+    std::lock_guard lock(registrationMutex_);
+    return registrationCalls_;
+}
+
 void Application::registerUserNotificationSettings(UserNotificationSettings settings) {
-    keepBounded(registrationCalls_,
-                {RemoteRegistrationCall::Kind::UserNotificationSettings, 0, settings, RunLoop::main().isMainThread()},
-                kMaxRegistrationCalls);
+    recordRegistration({RemoteRegistrationCall::Kind::UserNotificationSettings, 0, settings, RunLoop::main().isMainThread()});
     // The platform answers on the main loop with the settings it granted.
     RunLoop::main().post([settings = std::move(settings)] {
         auto& application = Application::shared();
@@ -66,15 +74,11 @@ void Application::registerUserNotificationSettings(UserNotificationSettings sett
 }
 
 void Application::registerForRemoteNotifications() {
-    keepBounded(registrationCalls_,
-                {RemoteRegistrationCall::Kind::RemoteNotifications, 0, std::nullopt, RunLoop::main().isMainThread()},
-                kMaxRegistrationCalls);
+    recordRegistration({RemoteRegistrationCall::Kind::RemoteNotifications, 0, std::nullopt, RunLoop::main().isMainThread()});
 }
 
 void Application::registerForRemoteNotificationTypes(int types) {
-    keepBounded(registrationCalls_,
-                {RemoteRegistrationCall::Kind::RemoteNotificationTypes, types, std::nullopt, RunLoop::main().isMainThread()},
-                kMaxRegistrationCalls);
+    recordRegistration({RemoteRegistrationCall::Kind::RemoteNotificationTypes, types, std::nullopt, RunLoop::main().isMainThread()});
 }
 
 }  // namespace platform::ui

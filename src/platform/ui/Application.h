@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,11 +89,12 @@ public:
                           bool legacyCallback = false);
 
     // Remote-notification registration, recorded for the driver (last kMaxRegistrationCalls).
+    // Any thread: the push client's re-registration may run on a thread of its own.
     static constexpr std::size_t kMaxRegistrationCalls = 32;
     void registerUserNotificationSettings(UserNotificationSettings settings);
     void registerForRemoteNotifications();
     void registerForRemoteNotificationTypes(int types);
-    const std::vector<RemoteRegistrationCall>& registrationCalls() const { return registrationCalls_; }
+    std::vector<RemoteRegistrationCall> registrationCalls() const;
 
     void setKeyWindow(std::shared_ptr<Window> window) { keyWindow_ = std::move(window); }
     std::shared_ptr<Window> keyWindow() const { return keyWindow_; }
@@ -137,11 +139,14 @@ public:
     }
 
 private:
+    void recordRegistration(RemoteRegistrationCall call);
+
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::shared_ptr<Window> keyWindow_;
     StatusBar statusBar_;
     long badge_ = 0;
     ApplicationState state_ = ApplicationState::Inactive;
+    mutable std::mutex registrationMutex_;
     std::vector<RemoteRegistrationCall> registrationCalls_;
     std::vector<std::string> openedUrls_;
     std::optional<AlertKindLook> alertKindLook_;
