@@ -74,6 +74,29 @@ const char* const kState = R"(
   startupMs       milliseconds from the program's start until the launch returned and
                   the run loop's first pass ran (the first page request is then with
                   the URL loader)
+  domainList      the domain list in force {count, entries (the first 1000)}
+  urlCache        the shared URL cache {filtering, memoryAnswers, diskAnswers,
+                  memoryCapacity, diskCapacity}
+  wechat.calls    the WeChat library's calls in order ("isInstalled", "supportsApi",
+                  "openApp"; the last 256)
+  shareClient.receivedUrls  returning URLs the share client took (the last 32):
+                  [{url, sourceApplication, answer}]
+  qqClients       the QQ clients that take returning URLs (the last 64 each):
+                  message {received: [{url, withDelegate, told ("request"|"response"|
+                  "online")}]}, session {canHandle, handled: [{url, answer}]}
+  push.calls      the push client's calls in order (the last 64)
+  application.registrations  the platform registrations made (the last 32): [{call
+                  ("userNotificationSettings"|"remoteNotifications"|
+                  "remoteNotificationTypes"), types, categories, onMainThread}]
+  notificationTypes {user, remote}, as the driver set them
+  qq              the user object's QQ log-in: session, saved (the token only as
+                  whether set), sentToQZone, windowPanels (status panels on the
+                  window), calls (what the QQ commands answered, the last 32; the
+                  log-in address with its token hidden), completions (each call of
+                  the completion of a log-in that qq-start began, the last 32:
+                  {loggedIn, data})
+  PAGE key of the settings screen: settings {rows: [[{text, label}]], selectedRow,
+                  contentInset, panels: [{label, mode, shown}]}, null until built
  PAGE keys: kind ("page", "launch" or another screen kind), strTitle, url, nTitlePos,
   mbHome, mbHideNav (launch pages), navigationTitle, leftItems, rightItems (button
   image names), viewLoaded, document (the web view's document address), mainDocument,
@@ -110,10 +133,12 @@ const char* const kRecords = R"( Records, oldest first, each keeping its last en
 const char* const kShow = R"(
 "show" draws the screen as a person sees it, top to bottom: status bar, navigation
 bar (left items | title | right items), the page on top (address, document, offline
-page or the filter's blank answer, progress, refresh), the image picker and crop
+page or the filter's blank answer, progress, refresh; a settings screen's rows with
+their labels and its shown panels), the image picker and crop
 editor over it and its download panel while shown, the tab bar (*selected*,
 hidden), alerts (script dialogs too; buttons other than default with their style),
-share sheet, photo browser, pasteboard, the last log lines, and the
+share sheet, photo browser, the QQ status panels on the window, pasteboard, the last
+log lines, and the
 other tabs one line each. Text from pages is shown with control characters escaped.
 On a terminal the console greets and prompts; with a script or a pipe it prints only
 what is asked. Every failed page load is logged with its address (without query)
