@@ -20,7 +20,9 @@ TEST_F(AlertHistoryTest, KeepsEachAlertAsShownWhileLaterChangesAndClosingLeaveIt
     auto alert = std::make_shared<HandlerAlert>("title", "message");
     alert->appearance().cornerRadius = 10;
     alert->addButton("later", AlertButtonKind::Cancel, [] {});
+    alert->addTextField("小明");
     alert->show();
+    ASSERT_TRUE(alert->typeText("小红"));  // typed after it was shown
     alert->appearance().cornerRadius = 99;  // after it was shown
     SystemAlert::show("", "copied", "OK");
     ASSERT_TRUE(pressAlertButton(0));
@@ -33,6 +35,7 @@ TEST_F(AlertHistoryTest, KeepsEachAlertAsShownWhileLaterChangesAndClosingLeaveIt
     EXPECT_EQ(shown[0].look->titleFontSize, AlertAppearance{}.titleFontSize);  // the platform's own
     ASSERT_EQ(shown[0].buttons.size(), 1u);
     EXPECT_EQ(shown[0].buttons[0].kind, AlertButtonKind::Cancel);
+    EXPECT_EQ(shown[0].textField, "小明");
     EXPECT_FALSE(shown[1].look);
     EXPECT_EQ(shown[1].message, "copied");
 }
