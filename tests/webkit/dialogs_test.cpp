@@ -51,6 +51,12 @@ TEST_P(ScriptDialogTest, ShowsAsThePlatformAlertAndThePageGetsTheAnswer) {
         ASSERT_TRUE(alert->typeText(*c.typed));
     }
     ASSERT_TRUE(platform::ui::pressAlertButton(c.pressed));
+    // Kept among the alerts shown as it was shown: "取消" in the cancel style, the field as it opened.
+    const auto& kept = Application::shared().shownAlerts().back();
+    EXPECT_EQ(kept.message, c.message);
+    EXPECT_EQ(kept.textField, c.field);
+    EXPECT_EQ(kept.buttons.back().kind, c.buttons.size() == 2 ? platform::ui::AlertButtonKind::Cancel
+                                                              : platform::ui::AlertButtonKind::Default);
     EXPECT_TRUE(waitFor([&] { return platform::ui::Pasteboard::general().string() == c.answer; }));
     EXPECT_TRUE(shows(*home, "/home/index.html"));
     EXPECT_EQ(home->webView()->stringByEvaluatingJavaScript("SetNetwork('2')"), "heard 2");
