@@ -9,9 +9,10 @@ bool pressAlertButton(std::size_t index) {
         auto overlay = *it;
         if (auto handlerAlert = std::dynamic_pointer_cast<HandlerAlert>(overlay)) {
             if (index >= handlerAlert->buttons_.size()) return false;
-            auto handler = handlerAlert->buttons_[index].handler;
-            app.dismiss(overlay.get());
+            // The button's action runs while its alert is still up; the alert closes after it.
+            const auto handler = handlerAlert->buttons_[index].handler;
             if (handler) handler();
+            app.dismiss(overlay.get());
             return true;
         }
         auto plain = std::dynamic_pointer_cast<SystemAlert>(overlay);

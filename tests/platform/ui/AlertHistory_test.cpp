@@ -40,6 +40,23 @@ TEST_F(AlertHistoryTest, KeepsEachAlertAsShownWhileLaterChangesAndClosingLeaveIt
     EXPECT_EQ(shown[1].message, "copied");
 }
 
+// A button's action runs with its alert still up; the alert closes after it, leaving an
+// alert the action showed on screen.
+TEST_F(AlertHistoryTest, AButtonRunsItsActionThenClosesItsAlert) {
+    auto& app = Application::shared();
+    const auto first = std::make_shared<HandlerAlert>("first", "");
+    bool upDuringAction = false;
+    first->addButton("next", [&] {
+        upDuringAction = app.topOverlay<HandlerAlert>() == first;
+        std::make_shared<HandlerAlert>("second", "")->show();
+    });
+    first->show();
+    ASSERT_TRUE(pressAlertButton(0));
+    EXPECT_TRUE(upDuringAction);
+    ASSERT_EQ(app.overlays().size(), 1u);
+    EXPECT_EQ(app.topOverlay<HandlerAlert>()->title(), "second");
+}
+
 TEST_F(AlertHistoryTest, KeepsTheNewestAlertsWithTheirTextsCut) {
     const std::string huge(1 << 16, 'x');
     for (std::size_t i = 0; i < Application::kKeptAlerts + 3; ++i) SystemAlert::show(std::to_string(i), huge, huge);
