@@ -15,8 +15,15 @@ std::shared_ptr<const CachedUrlResponse> MemoryCache::handleOf(const Slot& slot)
         if (slot.handles.compare_exchange_strong(handles, made.get(), std::memory_order_acq_rel)) handles = made.release();
     }
     auto& handle = (*handles)[ReadMostlyMutex::threadStripe()];
-    // A count of this stripe's own that keeps the shared answer alive.
-    if (!handle) handle = std::shared_ptr<const CachedUrlResponse>(slot.entry.value.get(), [keep = slot.entry.value](const CachedUrlResponse*) {});
+    if (!handle) {
+        // A count of this stripe's own that keeps the shared answer alive, on a cache
+        // line of its own: counts of different stripes never share one.
+        struct alignas(64) Anchor {
+            std::shared_ptr<const CachedUrlResponse> keep;
+        };
+        const auto anchor = std::make_shared<const Anchor>(Anchor{slot.entry.value});
+        handle = std::shared_ptr<const CachedUrlResponse>(anchor, anchor->keep.get());
+    }
     return handle;
 }
 

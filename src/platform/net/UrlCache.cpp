@@ -47,9 +47,9 @@ std::shared_ptr<const CachedUrlResponse> UrlCache::cachedResponseForRequest(cons
         std::shared_lock lock(mutex_);
         current = clock_();
         generation = generation_.load(std::memory_order_relaxed);
-        if (const auto entry = inMemory ? memory_.find(key) : std::nullopt) {
-            if (anyAge || !entry->isStale(current)) return entry->value;
-            stale = entry->value;
+        if (auto entry = inMemory ? memory_.find(key) : std::nullopt) {
+            if (anyAge || !entry->isStale(current)) return std::move(entry->value);
+            stale = std::move(entry->value);
         }
     }
     if (stale) {
