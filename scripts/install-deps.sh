@@ -6,7 +6,7 @@
 # terminal gets one summary line, and on failure the log's path.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang python3
+  build-essential cmake ninja-build pkg-config clang python3 curl
   libcurl4-openssl-dev libssl-dev openssl libjpeg62-turbo-dev libpng-dev zlib1g-dev libsqlite3-dev
   libpugixml-dev libxml2-dev nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   libwebkitgtk-6.0-dev xvfb xauth

@@ -39,10 +39,21 @@ std::filesystem::path withParentResolved(const std::filesystem::path& directory)
     return error ? directory : parent / directory.filename();
 }
 
+// Only our own file holds rows: where there is nothing yet, no lookup needs to wait
+// for the store to be created.
+bool mayHoldRows(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 DiskCache::DiskCache(std::filesystem::path directory, std::size_t capacity)
-    : directory_(withParentResolved(directory)), file_(directory_ / kFileName), capacity_(capacity), index_(capacity) {
+    : directory_(withParentResolved(directory)),
+      file_(directory_ / kFileName),
+      capacity_(capacity),
+      opening_(mayHoldRows(file_)),
+      index_(capacity) {
     worker_ = std::thread([this] { work(); });
 }
 

@@ -54,7 +54,7 @@ public:
     // False once the store was dropped (or could not be opened).
     bool usable();
     // Any thread, no lock: false only when the key is surely not held. Until the file's
-    // rows are known, every key may be held.
+    // rows are known, every key may be held; with no file yet (a first start), none is.
     bool mayContain(std::size_t hash) const { return opening_.load(std::memory_order_acquire) || index_.mayContain(hash); }
 
 private:
@@ -77,7 +77,7 @@ private:
     std::condition_variable changed_;
     State state_ = State::Opening;
     std::atomic<bool> dropped_{false};
-    std::atomic<bool> opening_{true};  // read without mutex_ by the reader side
+    std::atomic<bool> opening_;  // rows may be held but are not known yet; read without mutex_
     bool stopping_ = false;
     bool urgent_ = false;
     std::uint64_t generation_ = 0;  // of the last clear  // someone waits for the file: write without gathering more

@@ -1,5 +1,7 @@
 #include "platform/net/UrlCache.h"
 
+#include "platform/net/DiskCache.h"
+
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,20 @@ TEST_F(UrlCacheTest, AddressesTheStoreDoesNotHoldNeverReachTheFile) {
     EXPECT_TRUE(platform::Log::shared().lines().empty());
     EXPECT_FALSE(holds(cache, "http://h.t/held"));
     EXPECT_EQ(platform::Log::shared().lines().size(), 1u);
+}
+
+TEST_F(UrlCacheTest, WithNoFileYetNoLookupWaitsForTheStoreToBeCreated) {
+    const auto held = KeyFilter::hash("http://h.t/held");
+    {
+        DiskCache fresh(directory(), 10000);
+        EXPECT_FALSE(fresh.mayContain(held));
+        fresh.put("http://h.t/held", CacheEntry{std::make_shared<const CachedUrlResponse>(answer("http://h.t/held", "held")), std::nullopt, 100}, 0);
+        EXPECT_TRUE(fresh.mayContain(held));
+    }
+    // A file to read: every key may be held until its rows are known.
+    DiskCache returning(directory(), 10000);
+    EXPECT_TRUE(returning.mayContain(held));
+    EXPECT_TRUE(returning.find("http://h.t/held"));
 }
 
 TEST_F(UrlCacheTest, ClearingWhileEveryThreadLoadsLosesNoAnswerGiven) {
