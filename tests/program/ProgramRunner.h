@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -81,67 +82,137 @@ inline bool terminalAvailable() {
     return true;
 }
 
+// The program running beside the test: the test sends commands as it goes and reads
+// the output as it comes; the end collects the rest and the exit status.
+class ProgramSession {
+public:
+    explicit ProgramSession(const std::vector<std::string>& args, Input kind = Input::Pipe) : kind_(kind) {
+        int in[2], out[2], err[2];
+        if (!openInput(kind, in) || ::pipe(out) != 0 || ::pipe(err) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+
+        std::vector<std::string> argv{PANDORI_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargs;
+        for (auto& a : argv) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, PANDORI_PROGRAM, &actions, nullptr, cargs.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        input_ = in[1];
+        fds_[0] = {out[0], POLLIN, 0};
+        fds_[1] = {err[0], POLLIN, 0};
+        if (spawned != 0) {
+            pid_ = 0;
+            closeAll();
+        }
+    }
+    ~ProgramSession() {
+        if (pid_ > 0) finish(0);
+    }
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Scripts are small: the pipe takes them whole.
+    void send(const std::string& commands) {
+        if (input_ < 0) return;
+        [[maybe_unused]] const auto written = ::write(input_, commands.data(), commands.size());
+    }
+
+    // The next line of "state" output not read yet; null when none comes within `limit` seconds.
+    json nextState(double limit) {
+        const auto deadline = deadlineIn(limit);
+        for (;;) {
+            for (auto end = run_.out.find('\n', read_); end != std::string::npos; end = run_.out.find('\n', read_)) {
+                const auto line = run_.out.substr(read_, end - read_);
+                read_ = end + 1;
+                if (line.starts_with("{")) return json::parse(line);
+            }
+            if (open_ == 0 || std::chrono::steady_clock::now() >= deadline) return json();
+            collect(deadline);
+        }
+    }
+
+    // Closes a pipe input (a terminal stays open until the end: the input should end in
+    // "quit"), collects both outputs until the program exits, killed after `limit` seconds.
+    ProgramRun finish(double limit) {
+        if (kind_ == Input::Pipe && input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+        const auto deadline = deadlineIn(limit);
+        while (open_ > 0 && std::chrono::steady_clock::now() < deadline) collect(deadline);
+        if (pid_ <= 0) return run_;
+        if (open_ > 0) ::kill(pid_, SIGKILL);
+        closeAll();
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_;
+    }
+
+private:
+    using Deadline = std::chrono::steady_clock::time_point;
+    static Deadline deadlineIn(double seconds) {
+        return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    // Reads what arrives before `deadline` (at most 200 ms).
+    void collect(Deadline deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (::poll(fds_, 2, static_cast<int>(std::clamp<long long>(left, 0, 200))) <= 0) return;
+        std::string* sinks[2] = {&run_.out, &run_.err};
+        for (int i = 0; i < 2; ++i) {
+            if (fds_[i].fd < 0 || !(fds_[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(fds_[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else {
+                ::close(fds_[i].fd);
+                fds_[i].fd = -1;
+                --open_;
+            }
+        }
+    }
+    void closeAll() {
+        for (auto& fd : fds_) {
+            if (fd.fd >= 0) ::close(fd.fd);
+            fd.fd = -1;
+        }
+        open_ = 0;
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
+
+    const Input kind_;
+    pid_t pid_ = 0;
+    int input_ = -1;
+    pollfd fds_[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
+    int open_ = 2;
+    std::size_t read_ = 0;
+    ProgramRun run_;
+};
+
 // Starts the program with `args`, writes `input` to its standard input, closes
 // it and collects both outputs until it exits (killed after `limit` seconds).
 // A terminal stays open until the program ends: the input should end in "quit".
 inline ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input, double limit = 60,
                              Input kind = Input::Pipe) {
-    int in[2], out[2], err[2];
-    if (!openInput(kind, in) || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-
-    std::vector<std::string> argv{PANDORI_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, PANDORI_PROGRAM, &actions, nullptr, cargs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    ProgramRun run;
-    if (spawned != 0) {
-        for (int fd : {in[1], out[0], err[0]}) ::close(fd);
-        return run;
-    }
-    // Scripts are small: the pipe takes them whole.
-    [[maybe_unused]] const auto written = ::write(in[1], input.data(), input.size());
-    if (kind == Input::Pipe) ::close(in[1]);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(fds, 2, 200) <= 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(got));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    if (open > 0) ::kill(pid, SIGKILL);
-    for (auto& fd : fds)
-        if (fd.fd >= 0) ::close(fd.fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (kind == Input::Terminal) ::close(in[1]);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    ProgramSession session(args, kind);
+    if (!session.started()) return {};
+    session.send(input);
+    return session.finish(limit);
 }
 
 inline const std::vector<std::string> kTabPaths{"/user/index.html", "/products/index.html", "/home/index.html",
@@ -160,6 +231,16 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     fs::path dataDir(const std::string& name = "data") const { return root_ / name; }
+
+    // A copy of the shipped settings with `changes` applied, in a file of its own.
+    fs::path settingsWith(const json& changes) const {
+        std::ifstream in(fs::path(PANDORI_RESOURCES_DIR) / "settings.json");
+        json settings = json::parse(in);
+        settings.update(changes);
+        const fs::path file = root_ / ("settings-" + std::to_string(std::hash<std::string>()(changes.dump())) + ".json");
+        std::ofstream(file) << settings.dump();
+        return file;
+    }
 
     std::vector<std::string> args(const std::string& site, const std::string& data = "data") const {
         return {"--site", site, "--data", dataDir(data).string(), "--model", "iPhone Simulator", "--manual-clock"};

@@ -10,16 +10,6 @@ namespace {
 using namespace programtest;
 using nlohmann::json;
 
-// The shipped settings with one value replaced.
-fs::path settingsWith(const fs::path& folder, const std::string& key, const std::string& value) {
-    std::ifstream in(fs::path(PANDORI_RESOURCES_DIR) / "settings.json");
-    json settings = json::parse(in);
-    settings[key] = value;
-    const fs::path file = folder / ("settings-" + key + std::to_string(std::hash<std::string>()(value)) + ".json");
-    std::ofstream(file) << settings.dump();
-    return file;
-}
-
 TEST_F(ProgramTest, BadSettingsAndOptionsExitWithStatusTwoAndAOneLineReason) {
     const std::string data = dataDir().string();
     fs::create_directory(root_ / "folder");
@@ -29,10 +19,10 @@ TEST_F(ProgramTest, BadSettingsAndOptionsExitWithStatusTwoAndAOneLineReason) {
         std::string reason;
     };
     const std::vector<Case> cases{
-        {"host with line break", {"--settings", settingsWith(root_, "siteHost", "m.site\r\nX-Evil: 1").string()}, "\"siteHost\""},
-        {"host with blank", {"--settings", settingsWith(root_, "mainHost", "www site").string()}, "\"mainHost\""},
-        {"host with path", {"--settings", settingsWith(root_, "updateHost", "u.site/x").string()}, "\"updateHost\""},
-        {"host with port 0", {"--settings", settingsWith(root_, "siteHost", "m.site:0").string()}, "\"siteHost\""},
+        {"host with line break", {"--settings", settingsWith({{"siteHost", "m.site\r\nX-Evil: 1"}}).string()}, "\"siteHost\""},
+        {"host with blank", {"--settings", settingsWith({{"mainHost", "www site"}}).string()}, "\"mainHost\""},
+        {"host with path", {"--settings", settingsWith({{"updateHost", "u.site/x"}}).string()}, "\"updateHost\""},
+        {"host with port 0", {"--settings", settingsWith({{"siteHost", "m.site:0"}}).string()}, "\"siteHost\""},
         {"site on port 0", {"--site", "http://127.0.0.1:0"}, "port"},
         {"site with path", {"--site", "http://127.0.0.1:8080/shop"}, "path"},
         {"site with query", {"--site", "http://127.0.0.1:8080?x=1"}, "query"},

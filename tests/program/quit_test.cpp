@@ -14,15 +14,6 @@ using testsupport::Reply;
 
 class QuitTest : public ProgramTest {
 protected:
-    // A copy of the shipped settings with `changes` applied.
-    fs::path settingsWith(const json& changes) const {
-        std::ifstream in(fs::path(PANDORI_RESOURCES_DIR) / "settings.json");
-        json settings = json::parse(in);
-        settings.update(changes);
-        const fs::path file = root_ / "settings.json";
-        std::ofstream(file) << settings.dump();
-        return file;
-    }
     ProgramRun runWith(const json& changes, const std::string& input, double& seconds) {
         auto arguments = args(site_.baseUrl());
         arguments.insert(arguments.begin(), {"--settings", settingsWith(changes).string()});

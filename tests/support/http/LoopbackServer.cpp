@@ -203,11 +203,12 @@ bool LoopbackServer::answer(Stream& stream, std::string& buffer, std::size_t con
 bool LoopbackServer::stall(Stream& client, double seconds) const {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds < 0 ? 1e7 : seconds);
+    const auto released = releases_.load();
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return true;
+        if (left <= 0 || releases_.load() != released) return true;
         pollfd fds[2] = {{client.fd(), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        if (::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0) return false;
+        if (::poll(fds, 2, static_cast<int>(std::min<long long>(left, 200))) < 0) return false;
         if (fds[1].revents & POLLIN) return false;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char ignored[512];

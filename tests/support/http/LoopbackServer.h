@@ -22,7 +22,7 @@ namespace testsupport {
 
 enum class Behaviour {
     Normal,
-    Stall,    // accept and read, answer only once stallSeconds pass (never when 0) or the server stops
+    Stall,    // accept and read, answer only once stallSeconds pass (never when 0), the stalls are released or the server stops
     Garbage,  // send bytes that are not HTTP, then close
     Close,    // close without answering
 };
@@ -83,6 +83,8 @@ public:
     bool waitForRequests(std::size_t count, double timeoutSeconds) const;
     // True once a request for `path` (without the query) has arrived.
     bool waitForRequest(std::string_view path, double timeoutSeconds) const;
+    // Every request stalled so far is answered now (within 200 ms); later ones stall as routed.
+    void releaseStalls() { ++releases_; }
 
 private:
     void acceptLoop();
@@ -90,7 +92,8 @@ private:
     // Answers one request; false when the connection must end.
     bool answer(Stream& stream, std::string& buffer, std::size_t connection);
     Reply replyFor(const RecordedRequest& request);
-    // Waits until `seconds` pass (true; < 0: no limit), the server stops or the client hangs up.
+    // Waits until `seconds` pass or the stalls are released (true; < 0: no limit), the server
+    // stops or the client hangs up.
     bool stall(Stream& client, double seconds) const;
 
     int listener_ = -1;
@@ -100,6 +103,7 @@ private:
     const bool keepAlive_;
     std::unique_ptr<TlsContext> tls_;
     std::atomic<std::size_t> connections_accepted_{0};
+    std::atomic<std::size_t> releases_{0};
     std::thread acceptor_;
 
     mutable std::mutex mutex_;
