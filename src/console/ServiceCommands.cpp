@@ -10,7 +10,6 @@
 #include "platform/core/WallClock.h"
 #include "platform/social/QQClients.h"
 #include "platform/ui/Application.h"
-#include "services/TVKUser.h"
 #include "web/SettingsViewController.h"
 
 namespace console {
