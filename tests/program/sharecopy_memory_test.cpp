@@ -13,6 +13,12 @@ namespace {
 
 using namespace programtest;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr int kSide = 3000;            // 34 MiB decoded
 constexpr std::size_t kPictures = 15;  // 515 MiB decoded in all
 
@@ -64,8 +70,11 @@ TEST_F(ProgramTest, ManyLargePicturesSavedAtOnceStayWithinTheCapsOnBytesInFlight
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(filesIn(dataDir(), "PhotoAlbum"), kPictures);
     // Decoded pictures waiting for a save are held to 64 MiB, downloads to 32 MiB; without
-    // the caps the peak here is about 250 MiB.
-    EXPECT_LT(peakMiB(program.pid()) - before, 160.0);
+    // the caps the peak here is about 250 MiB. A sanitizer's shadow memory adds to the
+    // resident size in proportion, so there the bound is not checked.
+    if (!kSanitized) {
+        EXPECT_LT(peakMiB(program.pid()) - before, 160.0);
+    }
 
     program.send("quit\n");
     EXPECT_EQ(program.finish(60).status, 0);
