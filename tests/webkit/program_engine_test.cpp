@@ -21,4 +21,51 @@ TEST_F(ProgramTest, WithTheWebKitEngineThePagesOwnScriptReachesTheBridge) {
     EXPECT_EQ(state["pasteboard"], "from the page");
 }
 
+// What each page shows, as both engines report it: the pages' scripts are left
+// out (only WebKit runs them).
+json shownPages(const json& state) {
+    json pages = json::array();
+    for (const auto& tab : state["tabs"])
+        for (const auto& page : tab["stack"]) {
+            json shown;
+            for (const char* key : {"document", "mainDocument", "blankAnswer", "historyLength", "loadRequests", "reloads", "url"})
+                shown[key] = page[key];
+            pages.push_back(shown);
+        }
+    return pages;
+}
+
+TEST_F(ProgramTest, BothEnginesGiveTheSameStateForTheSameSite) {
+    site_.route("/page/next.html", {.body = "<html><body>next</body></html>"});
+    // A port nothing listens on: the load fails and the offline page shows.
+    const int closedPort = LoopbackServer().port();
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/x";
+    const std::string commands = "wait\n"
+                                 "tap-tab 0\n"
+                                 "wait\n"
+                                 "bridge tab:2 qlbcallback://newopen?url=" + site_.url("/page/next.html") + "&share=0\n"
+                                 "wait\n"
+                                 "bridge tab:0 qlbcallback://newopen?url=http://blocked.example/x&share=0\n"
+                                 "wait\n"
+                                 "tap-tab 1\n"
+                                 "wait\n"
+                                 "bridge tab:1 qlbcallback://newopen?url=" + refused + "&share=0\n"
+                                 "wait\n"
+                                 "state\n";
+    const std::vector<std::string> common{"--site", site_.baseUrl(), "--model", "iPhone Simulator"};
+    auto run = [&](const std::string& data, std::vector<std::string> extra) {
+        auto arguments = common;
+        arguments.insert(arguments.end(), {"--data", dataDir(data).string()});
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return runProgram(arguments, commands, 120);
+    };
+    const ProgramRun deterministic = run("deterministic", {});
+    const ProgramRun webkit = run("webkit", {"--engine", "webkit"});
+    ASSERT_EQ(deterministic.status, 0) << deterministic.err;
+    ASSERT_EQ(webkit.status, 0) << webkit.err;
+    const json expected = shownPages(deterministic.lastState());
+    ASSERT_EQ(expected.size(), 8u) << deterministic.out;
+    EXPECT_EQ(shownPages(webkit.lastState()), expected);
+}
+
 }  // namespace

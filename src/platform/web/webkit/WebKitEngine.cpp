@@ -581,8 +581,10 @@ std::size_t WebKitEngine::historyLength() const {
     auto* list = webkit_web_view_get_back_forward_list(view_);
     GList* back = webkit_back_forward_list_get_back_list(list);
     GList* forward = webkit_back_forward_list_get_forward_list(list);
-    const std::size_t length = g_list_length(back) + g_list_length(forward) +
-                               (webkit_back_forward_list_get_current_item(list) ? 1 : 0);
+    // WebKit keeps no entry for a document shown after a failed load (the offline page);
+    // a document shown is an entry of the history all the same.
+    const bool current = webkit_back_forward_list_get_current_item(list) || documentUrl_;
+    const std::size_t length = g_list_length(back) + g_list_length(forward) + (current ? 1 : 0);
     g_list_free(back);
     g_list_free(forward);
     return length;
