@@ -3,6 +3,7 @@
 #include "console/LineReader.h"
 #include "platform/net/TransferThread.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/web/WebEngine.h"
 
 namespace console {
 
@@ -18,6 +19,7 @@ void finishBackgroundWork() {
     auto& loop = platform::RunLoop::main();
     if (loop.runUntilIdle(kEndWaitSeconds)) return;
     platform::net::TransferThread::shared().cancelAll();
+    platform::web::cancelPageLoads();
     loop.runUntilIdle(kCancelledWorkSeconds);
 }
 }  // namespace

@@ -1,5 +1,7 @@
 // The program itself on the WebKit engine, which it loads only when a run asks
 // for it: a page's own script reaches the bridge through the real binary.
+#include <chrono>
+
 #include "program/ProgramRunner.h"
 
 namespace {
@@ -19,6 +21,18 @@ TEST_F(ProgramTest, WithTheWebKitEngineThePagesOwnScriptReachesTheBridge) {
     ASSERT_TRUE(state.is_object()) << run.out << run.err;
     EXPECT_EQ(state["tabs"][2]["stack"][0]["document"], site_.url("/home/index.html"));
     EXPECT_EQ(state["pasteboard"], "from the page");
+}
+
+TEST_F(ProgramTest, QuitKeepsItsBoundWhileAPageLoopsAsItLoads) {
+    site_.route("/home/index.html", {.body = "<html><body><script>for (;;) {}</script></body></html>"});
+    const std::vector<std::string> arguments{"--site", site_.baseUrl(), "--data", dataDir().string(), "--model",
+                                             "iPhone Simulator", "--engine", "webkit"};
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run = runProgram(arguments, "quit\n", 120);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The bound the help gives for the end of a run.
+    EXPECT_LT(seconds, 30.0);
 }
 
 // What each page shows, as both engines report it: the pages' scripts are left

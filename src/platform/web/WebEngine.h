@@ -80,4 +80,10 @@ using WebEngineFactory = std::function<std::unique_ptr<WebEngine>(WebEngineClien
 void setWebEngineFactory(WebEngineFactory factory);
 std::unique_ptr<WebEngine> makeWebEngine(WebEngineClient& client);
 
+// The program is about to end: the engine's page loads are no longer work to wait for
+// (a page whose script loops would hold the end to its bound). Set with the factory;
+// none: the deterministic engine's loads are transfers, cancelled with them.
+void setPageLoadCanceller(std::function<void()> canceller);
+void cancelPageLoads();
+
 }  // namespace platform::web

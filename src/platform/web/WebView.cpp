@@ -8,7 +8,14 @@ namespace platform::web {
 
 namespace {
 ProcessWide<WebEngineFactory> gEngineFactory;
+ProcessWide<std::function<void()>> gPageLoadCanceller;
 }  // namespace
+
+void setPageLoadCanceller(std::function<void()> canceller) { gPageLoadCanceller.set(std::move(canceller)); }
+
+void cancelPageLoads() {
+    if (const auto canceller = gPageLoadCanceller.get()) canceller();
+}
 
 void setWebEngineFactory(WebEngineFactory factory) { gEngineFactory.set(std::move(factory)); }
 

@@ -150,6 +150,7 @@ void scriptEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
 
 WebKitEngine::WebKitEngine(WebEngineClient& client) : client_(client) {
     auto& runtime = WebKitRuntime::shared();
+    runtime.add(this);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.context(), "network-session",
                                          runtime.session(), nullptr));
     g_object_ref_sink(view_);
@@ -201,10 +202,15 @@ WebKitEngine::WebKitEngine(WebEngineClient& client) : client_(client) {
 }
 
 WebKitEngine::~WebKitEngine() {
+    WebKitRuntime::shared().remove(this);
     stopLoadTimer();
     g_signal_handlers_disconnect_by_data(view_, this);
+    // A page still loading may be one whose script loops: its web process would not hear
+    // that the view is gone and would outlive the program. Each view has a process of its own.
+    const bool underWay = countedLoad_ || loading_ || webkit_web_view_is_loading(view_);
     endCountedLoad();
-    webkit_web_view_stop_loading(view_);
+    if (underWay) webkit_web_view_terminate_web_process(view_);
+    else webkit_web_view_stop_loading(view_);
     gtk_window_destroy(GTK_WINDOW(window_));
     g_object_unref(view_);
 }
@@ -387,11 +393,8 @@ void WebKitEngine::loadStartedTask() {
     failed_ = false;
     timedOut_ = false;
     loading_ = true;
-    if (!countedLoad_) {
-        // Waiting for idle waits for the page too.
-        RunLoop::main().beginBackgroundWork();
-        countedLoad_ = true;
-    }
+    // Waiting for idle waits for the page too.
+    countLoad();
     startLoadTimer();
     client_.loadStarted();
 }
@@ -528,6 +531,17 @@ void WebKitEngine::stopLoadTimer() {
     loadTimer_ = 0;
 }
 
+void WebKitEngine::countLoad() {
+    if (countedLoad_ || WebKitRuntime::shared().ending()) return;
+    RunLoop::main().beginBackgroundWork();
+    countedLoad_ = true;
+}
+
+void WebKitEngine::stopCountingLoads() {
+    stopLoadTimer();
+    endCountedLoad();
+}
+
 void WebKitEngine::endCountedLoad() {
     if (!countedLoad_) return;
     countedLoad_ = false;
@@ -539,10 +553,7 @@ void WebKitEngine::beginRequestedLoad(std::string uri) {
     if (countedLoad_ || loading_ || webkit_web_view_is_loading(view_)) replacing_ = true;
     // Waiting for idle waits from the request on, not only once WebKit starts the load.
     requestedUri_ = std::move(uri);
-    if (!countedLoad_) {
-        RunLoop::main().beginBackgroundWork();
-        countedLoad_ = true;
-    }
+    countLoad();
     if (!loading_) startLoadTimer();
 }
 

@@ -50,6 +50,9 @@ public:
     bool finishFrame() override { return false; }
     bool answerScript(const std::string&, std::string) override { return false; }
 
+    // The program ends: loads are no longer work to wait for.
+    void stopCountingLoads();
+
     // Signal handlers (WebKit's C callbacks); they only queue work.
     void onDecidePolicy(_WebKitPolicyDecision* decision, bool newWindow);
     void onLoadEvent(int event);
@@ -95,6 +98,7 @@ private:
     void loadEndedTask();
     void startLoadTimer();
     void stopLoadTimer();
+    void countLoad();
     void endCountedLoad();
     // Scripts need a document: an empty one is loaded first when none is there.
     bool ensureDocument();

@@ -110,6 +110,11 @@ void WebKitRuntime::pushRules() {
     webkit_web_context_send_message_to_all_extensions(context_, webkit_user_message_new(kRulesMessage, encodeRules(rules)));
 }
 
+void WebKitRuntime::endLoads() {
+    ending_ = true;
+    for (auto* engine : engines_) engine->stopCountingLoads();
+}
+
 bool installWebKitEngine(std::string& error, EngineTimeouts timeouts) {
     if (!gRuntime) {
         auto runtime = std::unique_ptr<WebKitRuntime>(new WebKitRuntime());
@@ -122,6 +127,7 @@ bool installWebKitEngine(std::string& error, EngineTimeouts timeouts) {
     setWebEngineFactory([](WebEngineClient& client) -> std::unique_ptr<WebEngine> {
         return std::make_unique<WebKitEngine>(client);
     });
+    setPageLoadCanceller([] { WebKitRuntime::shared().endLoads(); });
     return true;
 }
 

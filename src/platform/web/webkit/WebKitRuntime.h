@@ -4,12 +4,15 @@
 // agent on every request and re-points requests to blocked hosts, the scheme
 // that answers those with one blank byte, and the pump that serves WebKit's
 // GLib main context inside our main run loop.
+#include <set>
 #include <string>
 
 struct _WebKitWebContext;
 struct _WebKitNetworkSession;
 
 namespace platform::web::webkit {
+
+class WebKitEngine;
 
 struct EngineTimeouts {
     double script = 5.0;  // seconds a synchronous script may take
@@ -33,15 +36,24 @@ public:
     // Sends the current request rules to every web process unless they already have them.
     void pushRules();
 
+    // The engines alive, so the end of the program can stop counting their loads.
+    void add(WebKitEngine* engine) { engines_.insert(engine); }
+    void remove(WebKitEngine* engine) { engines_.erase(engine); }
+    // From the end of the program on, no page load is work to wait for.
+    bool ending() const { return ending_; }
+
 private:
     friend bool installWebKitEngine(std::string&, EngineTimeouts);
     WebKitRuntime() = default;
     bool start(std::string& error);
+    void endLoads();
 
     _WebKitWebContext* context_ = nullptr;
     _WebKitNetworkSession* session_ = nullptr;
     EngineTimeouts timeouts_;
     std::string sentRules_;  // the last rules sent, serialised
+    std::set<WebKitEngine*> engines_;
+    bool ending_ = false;
 };
 
 }  // namespace platform::web::webkit
