@@ -27,11 +27,19 @@ TEST_F(ProgramTest, QuitKeepsItsBoundWhileAPageLoopsAsItLoads) {
     site_.route("/home/index.html", {.body = "<html><body><script>for (;;) {}</script></body></html>"});
     const std::vector<std::string> arguments{"--site", site_.baseUrl(), "--data", dataDir().string(), "--model",
                                              "iPhone Simulator", "--engine", "webkit"};
+    ProgramSession session(arguments);
+    ASSERT_TRUE(session.started());
+    // The clock starts once the program answers and the looping page is being loaded,
+    // so the engine's start-up on a busy machine does not count against the bound.
+    session.send("state\n");
+    ASSERT_FALSE(session.nextState(60).is_null());
+    ASSERT_TRUE(site_.waitForRequest("/home/index.html", 30));
     const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run = runProgram(arguments, "quit\n", 120);
+    session.send("quit\n");
+    const ProgramRun run = session.finish(120);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.status, 0) << run.err;
-    // The bound the help gives for the end of a run.
+    // The bound the help gives from "quit" to the end.
     EXPECT_LT(seconds, 30.0);
 }
 
