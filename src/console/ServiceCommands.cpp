@@ -64,10 +64,11 @@ void Commands::addServiceCommands() {
             return std::nullopt;
         });
     add("qq-login", "ok TOKEN OPENID SECONDS | cancel | fail | no-network",
-        "the QQ log-in under way ends: finished with a session expiring SECONDS from now, cancelled, failed, no network",
+        "QQ answers the log-in: finished with a session expiring SECONDS from now, cancelled, failed, no network "
+        "(an answer after the log-in ended reaches its completion again)",
         1, 4, [](const CommandArgs& args) -> CommandResult {
             const auto& how = args.words[0];
-            const std::string nothing = "no QQ log-in is under way";
+            const std::string nothing = "no QQ log-in was started";
             if (how == "ok") {
                 if (args.words.size() != 4) return std::string("usage: qq-login ok TOKEN OPENID SECONDS");
                 std::string error;

@@ -210,10 +210,15 @@ TEST_F(ProgramTest, QQLogInCompletionsQZoneShareAndStatusPanels) {
                                            "qq-login ok TK OID 3600\n"
                                            "qq-userinfo 1\n"
                                            "show\n"
+                                           "state\n"
+                                           // A later answer of the QQ app reaches the stored completion again.
+                                           "qq-login cancel\n"
                                            "state\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto states = run.states();
-    ASSERT_EQ(states.size(), 2u) << run.out;
+    ASSERT_EQ(states.size(), 3u) << run.out;
+    EXPECT_EQ(states[2]["qq"]["completions"].size(), 4u);
+    EXPECT_EQ(states[2]["qq"]["completions"].back(), (json{{"loggedIn", false}, {"data", nullptr}}));
     // The share waits for the log-in it started.
     EXPECT_EQ(states[0]["qq"]["sentToQZone"], json::array());
     EXPECT_EQ(states[0]["qq"]["session"]["authorizing"], true);

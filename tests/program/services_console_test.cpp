@@ -10,6 +10,9 @@ using nlohmann::json;
 
 TEST_F(ProgramTest, SettingsRowsAndQQAnswersReachTheState) {
     const ProgramRun run = runScriptOnSite("wait\n"
+                                           "qq-login fail\n"
+                                           "qq-logout\n"
+                                           "qq-login fail\n"
                                            "notification-types 0 4\n"
                                            "bridge top qlbcallback://setmyapp\n"
                                            "wait\n"
@@ -21,8 +24,7 @@ TEST_F(ProgramTest, SettingsRowsAndQQAnswersReachTheState) {
                                            "qq-login ok TOKEN OPENID 3600\n"
                                            "qq-userinfo 0 nickname=%E5%B0%8F%E6%98%8E figureurl_qq_1=http%3A%2F%2Fq%2F1.png\n"
                                            "state\n"
-                                           "settings-row 99\n"
-                                           "qq-login fail\n");
+                                           "settings-row 99\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto states = run.states();
     ASSERT_EQ(states.size(), 2u) << run.out;
@@ -44,7 +46,8 @@ TEST_F(ProgramTest, SettingsRowsAndQQAnswersReachTheState) {
     EXPECT_EQ(run.out.find("TOKEN"), std::string::npos);
 
     EXPECT_NE(run.out.find("error: settings-row: the settings screen has no such row"), std::string::npos);
-    EXPECT_NE(run.out.find("error: qq-login: no QQ log-in is under way"), std::string::npos);
+    EXPECT_NE(run.out.find("error: qq-login: no QQ session client has been made"), std::string::npos);
+    EXPECT_NE(run.out.find("error: qq-login: no QQ log-in was started"), std::string::npos);
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ bool QQSessionClient::authorize(const std::vector<std::string>& permissions, boo
     std::lock_guard lock(mutex_);
     keep(authorizations_, Authorization{permissions, inBrowser});
     authorizing_ = true;
+    everAuthorized_ = true;
     return true;
 }
 
@@ -187,20 +188,19 @@ std::vector<QQSessionClient::Authorization> QQSessionClient::authorizations() co
 
 bool QQSessionClient::endAuthorization() {
     std::lock_guard lock(mutex_);
-    const bool was = authorizing_;
     authorizing_ = false;
-    return was;
+    return everAuthorized_;
 }
 
 bool QQSessionClient::finishLogin(std::string token, std::string openId, double expirationDate) {
-    if (!authorizing()) return false;
     {
         std::lock_guard lock(mutex_);
+        if (!everAuthorized_) return false;
         accessToken_ = std::move(token);
         openId_ = std::move(openId);
         expirationDate_ = expirationDate;
+        authorizing_ = false;
     }
-    endAuthorization();
     if (const auto target = delegate()) target->onQQLoginFinished();
     return true;
 }

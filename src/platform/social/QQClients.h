@@ -141,7 +141,9 @@ public:
     };
     bool authorizing() const;
     std::vector<Authorization> authorizations() const;
-    // The log-in finishes with this session (the session is set first).
+    // The log-in finishes with this session (the session is set first). An answer may come
+    // again after the log-in ended, as the QQ app may answer more than once; false only
+    // when no log-in was ever started.
     bool finishLogin(std::string token, std::string openId, double expirationDate);
     bool failLogin(bool cancelled);
     bool reportNoNetwork();
@@ -151,6 +153,7 @@ public:
 
 private:
     std::shared_ptr<QQSessionDelegate> delegate() const;
+    // Ends the log-in under way; false when none was ever started.
     bool endAuthorization();
 
     const std::string appId_;
@@ -165,6 +168,7 @@ private:
     std::optional<double> expirationDate_;
     std::vector<Authorization> authorizations_;
     bool authorizing_ = false;
+    bool everAuthorized_ = false;
     std::size_t pendingUserInfo_ = 0;
     std::size_t logouts_ = 0;
 };
