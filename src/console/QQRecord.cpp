@@ -1,16 +1,15 @@
 #include "console/QQRecord.h"
 
+#include "platform/core/KeepLatest.h"
+
 namespace console {
 
 using nlohmann::json;
 
-void QQRecord::keep(std::deque<json>& list, json entry) {
-    if (list.size() >= kKept) list.pop_front();
-    list.push_back(std::move(entry));
-}
+void QQRecord::addCall(nlohmann::json call) { platform::keepLatest(calls_, std::move(call), kKept); }
 
 void QQRecord::addCompletion(bool loggedIn, const std::optional<QQLoginData>& data) {
-    keep(completions_, {{"loggedIn", loggedIn}, {"data", data ? json(*data) : json(nullptr)}});
+    platform::keepLatest(completions_, {{"loggedIn", loggedIn}, {"data", data ? json(*data) : json(nullptr)}}, kKept);
 }
 
 void QQRecord::addTo(json& qq) const {

@@ -17,14 +17,13 @@ class QQRecord {
 public:
     static constexpr std::size_t kKept = 32;
 
-    void addCall(nlohmann::json call) { keep(calls_, std::move(call)); }
+    void addCall(nlohmann::json call);
     void addCompletion(bool loggedIn, const std::optional<QQLoginData>& data);
 
     // "calls" and "completions" under the state's "qq".
     void addTo(nlohmann::json& qq) const;
 
 private:
-    void keep(std::deque<nlohmann::json>& list, nlohmann::json entry);
 
     std::deque<nlohmann::json> calls_;
     std::deque<nlohmann::json> completions_;

@@ -1,5 +1,6 @@
 #include "platform/core/EventRecord.h"
 
+#include "platform/core/KeepLatest.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProcessWide.h"
 
@@ -20,8 +21,7 @@ void EventRecord::add(std::string name, std::string_view detail, std::weak_ptr<c
     Event event{0, std::move(name), boundedLine({detail}), std::move(subject)};
     std::lock_guard lock(mutex_);
     event.sequence = ++added_;
-    if (events_.size() == kKeptEvents) events_.pop_front();
-    events_.push_back(std::move(event));
+    keepLatest(events_, std::move(event), kKeptEvents);
 }
 
 std::vector<Event> EventRecord::events() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/core/KeepLatest.h"
 #include "platform/core/Log.h"
 
 namespace platform::device {
@@ -94,9 +95,7 @@ void ReverseGeocoder::reverseGeocodeLocation(const Location& location, Completio
         platform::log("geocoder: oldest request dropped");
     }
     pending.push_back({location, std::move(completion)});
-    auto& asked = askedLocationsKept();
-    if (asked.size() == kKeptAskedLocations) asked.pop_front();
-    asked.push_back(location);
+    keepLatest(askedLocationsKept(), location, kKeptAskedLocations);
 }
 
 bool ReverseGeocoder::answer(std::vector<Placemark> placemarks, std::optional<GeocodeError> error) {

@@ -1,5 +1,6 @@
 #include "platform/social/QQClients.h"
 
+#include "platform/core/KeepLatest.h"
 #include "platform/core/ProcessWide.h"
 #include "platform/core/WallClock.h"
 
@@ -9,12 +10,6 @@ namespace {
 constexpr std::size_t kKept = 64;
 // A user-information request nobody answers stays counted up to this many.
 constexpr std::size_t kMaxPendingUserInfo = 64;
-
-template <class T>
-void keep(std::vector<T>& list, T value) {
-    if (list.size() >= kKept) list.erase(list.begin());
-    list.push_back(std::move(value));
-}
 
 bool carries(const std::string& url, const std::string& kind) { return url.find("://" + kind) != std::string::npos; }
 
@@ -32,7 +27,7 @@ bool QQMessageClient::handleOpenUrl(const std::string& url, std::weak_ptr<QQMess
     const std::string told = !target ? "" : carries(url, "request") ? "request" : carries(url, "online") ? "online" : "response";
     {
         std::lock_guard lock(mutex_);
-        keep(handed_, HandedUrl{url, target != nullptr, told});
+        keepLatest(handed_, HandedUrl{url, target != nullptr, told}, kKept);
     }
     if (!target) return true;
     if (told == "request") target->onQQRequest({url});
@@ -43,7 +38,7 @@ bool QQMessageClient::handleOpenUrl(const std::string& url, std::weak_ptr<QQMess
 
 int QQMessageClient::sendToQZone(const QQLinkMessage& message) {
     std::lock_guard lock(mutex_);
-    keep(sent_, message);
+    keepLatest(sent_, message, kKept);
     return 0;
 }
 
@@ -71,13 +66,13 @@ void QQSessionClient::reset() { gLatestSession.set({}); }
 
 bool QQSessionClient::canHandleOpenUrl(const std::string& url) {
     std::lock_guard lock(mutex_);
-    keep(asked_, AnsweredUrl{url, canHandle_});
+    keepLatest(asked_, AnsweredUrl{url, canHandle_}, kKept);
     return canHandle_;
 }
 
 bool QQSessionClient::handleOpenUrl(const std::string& url) {
     std::lock_guard lock(mutex_);
-    keep(handled_, AnsweredUrl{url, handleAnswer_});
+    keepLatest(handled_, AnsweredUrl{url, handleAnswer_}, kKept);
     return handleAnswer_;
 }
 
@@ -152,7 +147,7 @@ bool QQSessionClient::isSessionValid() const {
 
 bool QQSessionClient::authorize(const std::vector<std::string>& permissions, bool inBrowser) {
     std::lock_guard lock(mutex_);
-    keep(authorizations_, Authorization{permissions, inBrowser});
+    keepLatest(authorizations_, Authorization{permissions, inBrowser}, kKept);
     authorizing_ = true;
     everAuthorized_ = true;
     return true;

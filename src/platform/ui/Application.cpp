@@ -2,17 +2,10 @@
 // remote-notification registration.
 #include "platform/ui/Application.h"
 
+#include "platform/core/KeepLatest.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace platform::ui {
-
-namespace {
-template <class T>
-void keepBounded(std::vector<T>& list, T value, std::size_t limit) {
-    if (list.size() >= limit) list.erase(list.begin());
-    list.push_back(std::move(value));
-}
-}  // namespace
 
 bool Application::becomeActive() {
     if (state_ != ApplicationState::Inactive) return false;
@@ -52,11 +45,11 @@ bool Application::openReturningUrl(const std::string& url, const std::optional<s
     return legacyCallback ? d->handleOpenURL(*this, url) : d->openURL(*this, url, sourceApplication);
 }
 
-void Application::openURL(std::string address) { keepBounded(openedUrls_, std::move(address), kMaxOpenedUrls); }
+void Application::openURL(std::string address) { keepLatest(openedUrls_, std::move(address), kMaxOpenedUrls); }
 
 void Application::recordRegistration(RemoteRegistrationCall call) {
     std::lock_guard lock(registrationMutex_);
-    keepBounded(registrationCalls_, std::move(call), kMaxRegistrationCalls);
+    keepLatest(registrationCalls_, std::move(call), kMaxRegistrationCalls);
 }
 
 std::vector<RemoteRegistrationCall> Application::registrationCalls() const {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/core/KeepLatest.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -257,8 +258,7 @@ void Application::present(std::shared_ptr<Overlay> overlay) {
         record->message = boundedLine({record->message});
         if (record->textField) record->textField = boundedLine({*record->textField});
         for (auto& button : record->buttons) button.title = boundedLine({button.title});
-        if (shownAlerts_.size() == kKeptAlerts) shownAlerts_.pop_front();
-        shownAlerts_.push_back(std::move(*record));
+        keepLatest(shownAlerts_, std::move(*record), kKeptAlerts);
     }
     overlays_.push_back(std::move(overlay));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/KeepLatest.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
@@ -90,8 +91,7 @@ public:
     }
     void setLabelText(std::string text) {
         std::lock_guard lock(mutex_);
-        if (history_.size() == kHistoryLength) history_.pop_front();
-        history_.push_back(text);
+        keepLatest(history_, text, kHistoryLength);
         label_ = std::move(text);
     }
     // Driver: the labels set so far, oldest first (the last kHistoryLength).
