@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/SharedLibrary.h"
+
 namespace platform {
 
 std::string percentEscape(std::string_view bytes, std::string_view keptPunctuation) {
@@ -29,16 +31,34 @@ std::string percentEscape(std::string_view bytes, std::string_view keptPunctuati
 }
 
 namespace {
+
+// ICU's Unicode case folding, loaded the first time text is compared that way.
+struct CaseFolding {
+    decltype(&u_strFromUTF8) fromUtf8 = nullptr;
+    decltype(&u_strCaseCompare) compare = nullptr;
+};
+
+const CaseFolding& caseFolding() {
+    static const CaseFolding calls = [] {
+        const SharedLibrary icu("libicuuc.so." PANDORI_STRINGIFY(U_ICU_VERSION_MAJOR_NUM));
+        CaseFolding found;
+        icu.bind(found.fromUtf8, PANDORI_STRINGIFY(u_strFromUTF8));
+        icu.bind(found.compare, PANDORI_STRINGIFY(u_strCaseCompare));
+        return found;
+    }();
+    return calls;
+}
+
 // UTF-16 for ICU; none when the bytes are not UTF-8.
-std::optional<std::u16string> toUtf16(std::string_view bytes) {
+std::optional<std::u16string> toUtf16(const CaseFolding& icu, std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    icu.fromUtf8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
     std::u16string text(static_cast<std::size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    u_strFromUTF8(text.data(), length, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    icu.fromUtf8(text.data(), length, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status)) return std::nullopt;
     return text;
 }
@@ -46,12 +66,14 @@ std::optional<std::u16string> toUtf16(std::string_view bytes) {
 
 bool equalsFoldingCase(std::string_view a, std::string_view b) {
     if (a == b) return true;
-    const auto wideA = toUtf16(a);
-    const auto wideB = toUtf16(b);
+    const CaseFolding& icu = caseFolding();
+    if (!icu.fromUtf8 || !icu.compare) return false;
+    const auto wideA = toUtf16(icu, a);
+    const auto wideB = toUtf16(icu, b);
     if (!wideA || !wideB) return false;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t order = u_strCaseCompare(wideA->data(), static_cast<int32_t>(wideA->size()), wideB->data(),
-                                           static_cast<int32_t>(wideB->size()), U_FOLD_CASE_DEFAULT, &status);
+    const int32_t order = icu.compare(wideA->data(), static_cast<int32_t>(wideA->size()), wideB->data(),
+                                      static_cast<int32_t>(wideB->size()), U_FOLD_CASE_DEFAULT, &status);
     return U_SUCCESS(status) && order == 0;
 }
 

@@ -4,8 +4,9 @@
 #include <libxml/parserInternals.h>
 
 #include <climits>
-#include <mutex>
+#include <optional>
 
+#include "platform/core/SharedLibrary.h"
 #include "platform/core/Text.h"
 
 namespace platform::xml {
@@ -48,26 +49,52 @@ bool isUtf8Document(std::string_view bytes) {
 // Errors are collected by the parser context only, never printed.
 void ignoreError(void*, xmlErrorPtr) {}
 
+static_assert(LIBXML_VERSION / 10000 == 2, "the library is opened by its version 2 name");
+
+// libxml2, loaded the first time a document is checked.
+struct Parser {
+    decltype(&xmlCreateMemoryParserCtxt) createContext = nullptr;
+    decltype(&xmlCtxtUseOptions) useOptions = nullptr;
+    decltype(&xmlParseDocument) parse = nullptr;
+    decltype(&xmlFreeParserCtxt) freeContext = nullptr;
+};
+
+// Null when the library or one of its calls is missing.
+const Parser* parser() {
+    static const std::optional<Parser> calls = []() -> std::optional<Parser> {
+        const SharedLibrary library("libxml2.so.2");
+        Parser found;
+        decltype(&xmlInitParser) initialise = nullptr;
+        if (!library.bind(initialise, "xmlInitParser") || !library.bind(found.createContext, "xmlCreateMemoryParserCtxt") ||
+            !library.bind(found.useOptions, "xmlCtxtUseOptions") || !library.bind(found.parse, "xmlParseDocument") ||
+            !library.bind(found.freeContext, "xmlFreeParserCtxt"))
+            return std::nullopt;
+        initialise();
+        return found;
+    }();
+    return calls ? &*calls : nullptr;
+}
+
 }  // namespace
 
 bool isWellFormedUtf8Xml(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > INT_MAX || !isUtf8Document(bytes)) return false;
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { xmlInitParser(); });
+    const Parser* const xml = parser();
+    if (!xml) return false;
 
+    xmlParserCtxtPtr context = xml->createContext(bytes.data(), static_cast<int>(bytes.size()));
+    if (!context || !context->sax) {
+        if (context) xml->freeContext(context);
+        return false;
+    }
     // A handler without callbacks: the parser checks the document and builds nothing.
-    xmlSAXHandler handler{};
-    handler.initialized = XML_SAX2_MAGIC;
-    handler.serror = ignoreError;
-    xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-    if (!context) return false;
-    xmlFree(context->sax);
-    context->sax = &handler;
-    xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    xmlParseDocument(context);
+    *context->sax = xmlSAXHandler{};
+    context->sax->initialized = XML_SAX2_MAGIC;
+    context->sax->serror = ignoreError;
+    xml->useOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xml->parse(context);
     const bool wellFormed = context->wellFormed != 0;
-    context->sax = nullptr;  // ours, on the stack
-    xmlFreeParserCtxt(context);
+    xml->freeContext(context);
     return wellFormed;
 }
 
