@@ -20,11 +20,15 @@ program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__f
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 curl = shutil.which("curl") or sys.exit("curl is missing (scripts/install-deps.sh installs it)")
 page_requested = threading.Event()
+# When the page request arrived, taken by the site's own thread: the waiting thread may
+# only get to run milliseconds later.
+requested_at = [0.0]
 
 
 class StartSite(PageSite):
     def do_GET(self):
-        if self.path == PAGE_PATH:
+        if self.path == PAGE_PATH and not page_requested.is_set():
+            requested_at[0] = time.perf_counter()
             page_requested.set()
         try:
             self.answer(b"<html><body>page</body></html>", "text/html; charset=utf-8")
@@ -38,7 +42,7 @@ def until_page_request(command, stdin=None, finish=None):
     started = time.perf_counter()
     child = subprocess.Popen(command, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     arrived = page_requested.wait(10)
-    elapsed = (time.perf_counter() - started) * 1000
+    elapsed = (requested_at[0] - started) * 1000
     child.communicate(stdin, timeout=30)
     return elapsed if arrived else None
 
