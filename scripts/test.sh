@@ -20,7 +20,7 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout "$timeout"
 }
 
-sanitized=(-DPANDORI_BUILD_BENCH=OFF -DPANDORI_WEBKIT=OFF)
+sanitized=(-DPANDORI_BUILD_BENCH=OFF -DPANDORI_WEBKIT=OFF -DPANDORI_STATIC_LIBRARIES=OFF)
 case "${1:-}" in
   --sanitize)
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
