@@ -146,6 +146,8 @@ void TransferThread::run() {
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
+    // The first transfer handle is made while no request waits for it.
+    pool_->giveBack(pool_->take());
     ActiveTransfers active;
     for (;;) {
         const bool going = admit(active);
