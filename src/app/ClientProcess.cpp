@@ -8,7 +8,6 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/LocationService.h"
 #include "platform/device/ReachabilityMonitor.h"
-#include "platform/net/Networking.h"
 #include "platform/net/TransferThread.h"
 #include "platform/net/UrlCache.h"
 #include "platform/runloop/GlobalQueue.h"
@@ -78,8 +77,6 @@ void resetProcessWideState(bool manualClock) {
 }
 
 std::unique_ptr<ClientProcess> ClientProcess::launch(const LaunchConfig& config, std::string& error) {
-    // On the main thread, before any load can start on a worker.
-    platform::net::initialiseNetworking();
     auto settings = Settings::load(config.settingsFile, error);
     if (!settings) {
         error = config.settingsFile.string() + ": " + error;

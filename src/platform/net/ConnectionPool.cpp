@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include "platform/net/Networking.h"
-
 namespace platform::net {
 
 namespace {
@@ -15,7 +13,9 @@ constexpr std::size_t kMaxIdleHandles = 16;
 }  // namespace
 
 ConnectionPool::ConnectionPool() {
-    initialiseNetworking();
+    // libcurl counts its set-ups: each pool holds one, on whichever thread builds it.
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
+    holdsSetUp_ = true;
     multi_ = curl_multi_init();
     keepIdleBeside(0);
     share_ = curl_share_init();
@@ -30,6 +30,7 @@ ConnectionPool::~ConnectionPool() {
     for (CURL* easy : idle_) curl_easy_cleanup(easy);
     if (multi_) curl_multi_cleanup(multi_);
     if (share_) curl_share_cleanup(share_);
+    if (holdsSetUp_) curl_global_cleanup();
 }
 
 CURL* ConnectionPool::take() {

@@ -33,6 +33,7 @@ public:
     void keepIdleBeside(std::size_t transfersInFlight);
 
 private:
+    bool holdsSetUp_ = false;  // holds one of libcurl's process set-ups
     CURLM* multi_ = nullptr;
     CURLSH* share_ = nullptr;
     std::vector<CURL*> idle_;

@@ -1,6 +1,7 @@
 #include "platform/net/TransferThread.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -23,10 +24,13 @@ struct TransferThread::Active {
     bool onDrivingThread;
 };
 
-TransferThread::TransferThread()
-    : pool_(std::make_unique<ConnectionPool>()),
-      events_(std::make_unique<SocketEvents>(pool_->multi(), *wake_)),
-      thread_([this] { run(); }) {}
+TransferThread::TransferThread() {
+    // The TLS library's end-of-process clean-up is left out: the driving thread sets the
+    // library up after this object's own end was registered, so that clean-up would run
+    // first and pull the library from under the transfers this object still ends.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    thread_ = std::thread([this] { run(); });
+}
 
 TransferThread::~TransferThread() {
     {
@@ -146,12 +150,16 @@ void TransferThread::run() {
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
-    // The first transfer handle is made while no request waits for it.
+    // libcurl and its TLS library are set up here, so the thread that starts the loading
+    // system goes on at once; requests that arrive meanwhile wait in `arrived_`. The
+    // first transfer handle is made too while no request waits for it.
+    pool_ = std::make_unique<ConnectionPool>();
+    events_ = std::make_unique<SocketEvents>(pool_->multi(), *wake_);
     pool_->giveBack(pool_->take());
     ActiveTransfers active;
     for (;;) {
         const bool going = admit(active);
-        if (!going && active.empty()) return;
+        if (!going && active.empty()) break;
         events_->waitAndAct();
         int queued = 0;
         while (const CURLMsg* message = pool_->multi() ? curl_multi_info_read(pool_->multi(), &queued) : nullptr) {
@@ -164,6 +172,8 @@ void TransferThread::run() {
             end(std::move(ending), code);
         }
     }
+    events_.reset();
+    pool_.reset();
 }
 
 }  // namespace platform::net

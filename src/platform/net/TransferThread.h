@@ -60,6 +60,7 @@ private:
     void fail(Request request, LoadResult failure);
     void end(std::unique_ptr<Active> transfer, int curlCode);
 
+    // Built and used by the driving thread only.
     std::unique_ptr<class ConnectionPool> pool_;
     const std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
     std::unique_ptr<SocketEvents> events_;
@@ -68,7 +69,7 @@ private:
     std::vector<Request> arrived_;
     bool cancelling_ = false;
     bool stopping_ = false;
-    std::thread thread_;  // last: it starts once the rest is built
+    std::thread thread_;  // started once the rest is built
 };
 
 }  // namespace platform::net

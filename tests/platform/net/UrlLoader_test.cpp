@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "platform/net/Errors.h"
-#include "platform/net/Networking.h"
 #include "platform/runloop/GlobalQueue.h"
 #include "platform/runloop/RunLoop.h"
 #include "support/http/LoopbackServer.h"
@@ -22,9 +21,6 @@ namespace {
 
 using testsupport::Behaviour;
 using testsupport::Reply;
-
-// As the program does: the HTTP library is set up on the main thread before any worker loads.
-[[maybe_unused]] const bool kNetworkingReady = (initialiseNetworking(), true);
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
