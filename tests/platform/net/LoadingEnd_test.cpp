@@ -32,10 +32,13 @@ TEST(LoadingEnd, AProcessThatLoadedEndsCleanly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            testsupport::LoopbackServer server;
-            server.route("/page", testsupport::Reply{200, "text/plain", "hello", {}});
-            const auto result = UrlLoader::loadSync(UrlRequest(*Url::parse(server.url("/page"))), {});
-            std::exit(result.ok() ? 0 : 3);
+            bool loaded = false;
+            {
+                testsupport::LoopbackServer server;
+                server.route("/page", testsupport::Reply{200, "text/plain", "hello", {}});
+                loaded = UrlLoader::loadSync(UrlRequest(*Url::parse(server.url("/page"))), {}).ok();
+            }
+            std::exit(loaded ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
