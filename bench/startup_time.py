@@ -36,7 +36,7 @@ class StartSite(PageSite):
             pass  # a program that quit before its page arrived
 
 
-def until_page_request(command, stdin=None, finish=None):
+def until_page_request(command, stdin=None):
     """Milliseconds from spawning `command` until its page request arrived, or None."""
     page_requested.clear()
     started = time.perf_counter()

@@ -24,7 +24,6 @@ public:
     void addTo(nlohmann::json& qq) const;
 
 private:
-
     std::deque<nlohmann::json> calls_;
     std::deque<nlohmann::json> completions_;
 };

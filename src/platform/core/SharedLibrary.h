@@ -16,10 +16,6 @@ public:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    bool isOpen() const { return handle_ != nullptr; }
-    // Null when the library did not open or has no such symbol.
-    void* symbol(const char* name) const;
-
     // Points `call` at the library's `name`, typed as the headers declare it; false
     // (and `call` null) when it is missing.
     template <typename Function>
@@ -29,6 +25,9 @@ public:
     }
 
 private:
+    // Null when the library did not open or has no such symbol.
+    void* symbol(const char* name) const;
+
     void* const handle_;
 };
 

@@ -38,15 +38,17 @@ struct CaseFolding {
     decltype(&u_strCaseCompare) compare = nullptr;
 };
 
-const CaseFolding& caseFolding() {
-    static const CaseFolding calls = [] {
+// Null when the library or one of its calls is missing.
+const CaseFolding* caseFolding() {
+    static const std::optional<CaseFolding> calls = []() -> std::optional<CaseFolding> {
         const SharedLibrary icu("libicuuc.so." PANDORI_STRINGIFY(U_ICU_VERSION_MAJOR_NUM));
         CaseFolding found;
-        icu.bind(found.fromUtf8, PANDORI_STRINGIFY(u_strFromUTF8));
-        icu.bind(found.compare, PANDORI_STRINGIFY(u_strCaseCompare));
+        if (!icu.bind(found.fromUtf8, PANDORI_STRINGIFY(u_strFromUTF8)) ||
+            !icu.bind(found.compare, PANDORI_STRINGIFY(u_strCaseCompare)))
+            return std::nullopt;
         return found;
     }();
-    return calls;
+    return calls ? &*calls : nullptr;
 }
 
 // UTF-16 for ICU; none when the bytes are not UTF-8.
@@ -66,14 +68,14 @@ std::optional<std::u16string> toUtf16(const CaseFolding& icu, std::string_view b
 
 bool equalsFoldingCase(std::string_view a, std::string_view b) {
     if (a == b) return true;
-    const CaseFolding& icu = caseFolding();
-    if (!icu.fromUtf8 || !icu.compare) return false;
-    const auto wideA = toUtf16(icu, a);
-    const auto wideB = toUtf16(icu, b);
+    const CaseFolding* const icu = caseFolding();
+    if (!icu) return false;
+    const auto wideA = toUtf16(*icu, a);
+    const auto wideB = toUtf16(*icu, b);
     if (!wideA || !wideB) return false;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t order = icu.compare(wideA->data(), static_cast<int32_t>(wideA->size()), wideB->data(),
-                                      static_cast<int32_t>(wideB->size()), U_FOLD_CASE_DEFAULT, &status);
+    const int32_t order = icu->compare(wideA->data(), static_cast<int32_t>(wideA->size()), wideB->data(),
+                                       static_cast<int32_t>(wideB->size()), U_FOLD_CASE_DEFAULT, &status);
     return U_SUCCESS(status) && order == 0;
 }
 
